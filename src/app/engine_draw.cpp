@@ -1,0 +1,83 @@
+// The three drawing passes of a frame and the start-up screens.
+#include "app/application.h"
+#include "app/engine.h"
+
+#include "engine/render/quad_batch.h"
+#include "engine/render/texture.h"
+#include "engine/window/game_window.h"
+#include "resource/texture.h"
+
+#include <algorithm>
+
+namespace glint {
+
+namespace {
+
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
+
+uint32_t blackWithOpacity(float opacity) {
+    auto alpha = static_cast<uint32_t>(std::clamp(opacity, 0.0f, 1.0f) * 255.0f + 0.5f);
+    return alpha << 24;
+}
+
+void flushBatch() {
+    if (KQuadBatch* batch = KQuadBatch::current())
+        batch->flush(false);
+}
+
+float numberOr(const Value& value, float fallback) {
+    return value.isNumber() ? static_cast<float>(value.number) : fallback;
+}
+
+} // namespace
+
+void MEngine::drawGame() {
+    if (endRequested && !restartRequested)
+        return;
+    if (KGameWindow* window = app.window())
+        window->resetRenderState();
+    if (endRequested)
+        fillGameArea(blackWithOpacity(1));
+    else if (phase >= kFirstSplashPhase)
+        drawSplashScreen();
+    else if (phase != 0)
+        drawLoadingScreen();
+    flushBatch();
+}
+
+void MEngine::drawOutside() { flushBatch(); }
+
+void MEngine::drawTop() { flushBatch(); }
+
+void MEngine::fillGameArea(uint32_t color) {
+    KQuadBatch* batch = KQuadBatch::current();
+    if (!batch || !plainWhite)
+        return;
+    batch->setState(plainWhite, K_BLEND_ALPHA, K_PRIMITIVE_QUADS);
+    batch->addRect(0, 0, 1, 1, 0, 0, app.settings.screenW, app.settings.screenH, color);
+}
+
+void MEngine::drawSplashScreen() {
+    KQuadBatch* batch = KQuadBatch::current();
+    MTexture* texture = splash[phase - kFirstSplashPhase];
+    if (!batch || !texture || !texture->image)
+        return;
+    KTexture* image = texture->image.get();
+    auto width = static_cast<float>(image->info.width), height = static_cast<float>(image->info.height);
+    if (width <= 0 || height <= 0)
+        return;
+    float scaleX = app.settings.screenW / width * numberOr(app.options.cameraScaleX, 1);
+    float scaleY = app.settings.screenH / height * numberOr(app.options.cameraScaleY, 1);
+    batch->setState(image, K_BLEND_ALPHA, K_PRIMITIVE_QUADS);
+    batch->addRect(0, 0, width, height, 0, 0, scaleX, scaleY, kOpaqueWhite);
+    if (splashTimer < 100)
+        fillGameArea(blackWithOpacity(1.0f - static_cast<float>(splashTimer) * 0.01f));
+    else if (splashTimer > 300)
+        fillGameArea(blackWithOpacity(static_cast<float>(splashTimer - 300) * 0.01f));
+}
+
+// The loading scene's bar and glow follow the progress once scenes draw;
+// until then the screen stays black.
+void MEngine::drawLoadingScreen() {}
+
+} // namespace glint
