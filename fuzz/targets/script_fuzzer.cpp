@@ -2,10 +2,13 @@
 // first zero byte is a scene's script, the rest its "common_all". Each input
 // gets a fresh script system.
 //
-// Linking runs init blocks, and a running script may loop for ever or call
-// the file, network and platform commands (which have targets or tests of
-// their own): every "init", in any case, becomes "_nit" before compiling, so
-// that only the compiler, the declaration pass and the linker run.
+// Nothing a script says may run here: a running script may loop for ever
+// (nested counting loops did, well past libFuzzer's time limit) or call the
+// file, network and platform commands, which have targets or tests of their
+// own. Linking runs "init" blocks and the bodies of tasks and actions, and
+// a block after "def" runs while compiling: each of these words, in any
+// case, gets a "_" for its first letter before compiling, so that only the
+// compiler, the declaration pass and the linker run.
 #include "engine/resources/resource.h"
 #include "script/commands.h"
 #include "script/compiler.h"
@@ -21,21 +24,28 @@ using namespace glint;
 
 namespace {
 
-void renameInit(std::string& text) {
-    for (size_t at = 0; at + 4 <= text.size(); ++at) {
-        if (std::tolower(static_cast<unsigned char>(text[at])) == 'i' &&
-            std::tolower(static_cast<unsigned char>(text[at + 1])) == 'n' &&
-            std::tolower(static_cast<unsigned char>(text[at + 2])) == 'i' &&
-            std::tolower(static_cast<unsigned char>(text[at + 3])) == 't')
-            text[at] = '_';
-    }
+// A word starts after anything that cannot be part of a name ("ifdef"
+// keeps its "def").
+bool startsWordAt(const std::string& text, size_t at, const char* word) {
+    if (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_')) return false;
+    for (size_t i = 0; word[i]; ++i)
+        if (at + i >= text.size() || std::tolower(static_cast<unsigned char>(text[at + i])) != word[i])
+            return false;
+    return true;
+}
+
+void renameRunningWords(std::string& text) {
+    static const char* const words[] = {"init", "task", "action", "def"};
+    for (size_t at = 0; at < text.size(); ++at)
+        for (const char* word : words)
+            if (startsWordAt(text, at, word)) text[at] = '_';
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string input(reinterpret_cast<const char*>(data), size);
-    renameInit(input);
+    renameRunningWords(input);
     static const bool ready = [] {
         resourceInit(); // includes are looked for through the resource layer
         return true;
