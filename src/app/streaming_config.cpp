@@ -3,6 +3,8 @@
 #include "app/options.h"
 
 #include "engine/system/numbers.h"
+#include "resource/text_file.h"
+#include "resource/xml_document.h"
 #include "script/symbol.h"
 
 #include <tinyxml.h>
@@ -83,8 +85,9 @@ void readSplashScreens(PlatformSettings& platform, const TiXmlElement* screens) 
 } // namespace
 
 void readStreamingConfig(PlatformSettings& platform, const char* path) {
+    MTextFile file;
     TiXmlDocument document;
-    if (!document.LoadFile(path))
+    if (!file.loadText(path) || !parseXmlDocument(document, {file.data(), static_cast<size_t>(file.size())}))
         return;
     const TiXmlElement* root = document.FirstChildElement();
     if (!root || root->ValueStr() != "StreamingServiceConfiguration")

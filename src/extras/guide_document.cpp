@@ -1,5 +1,7 @@
 #include "extras/guide_document.h"
 
+#include "resource/xml_document.h"
+
 #include <tinyxml.h>
 
 #include <cstring>
@@ -7,41 +9,6 @@
 namespace glint {
 
 namespace {
-
-// The deepest nesting of elements, over-estimated rather than parsed:
-// comments, CDATA sections, declarations and quoted attribute values are
-// skipped, every other start tag that does not close itself opens a level.
-int nestingDepth(const char* text) {
-    int depth = 0, deepest = 0;
-    for (const char* p = std::strchr(text, '<'); p; p = std::strchr(p, '<')) {
-        const char* end = nullptr;
-        if (std::strncmp(p, "<!--", 4) == 0) {
-            end = std::strstr(p + 4, "-->");
-        } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
-            end = std::strstr(p + 9, "]]>");
-        } else if (p[1] == '?' || p[1] == '!') {
-            end = std::strchr(p + 2, '>');
-        } else {
-            char quote = 0;
-            for (end = p + 1; *end && (quote || *end != '>'); ++end) {
-                if (quote && *end == quote)
-                    quote = 0;
-                else if (!quote && (*end == '"' || *end == '\''))
-                    quote = *end;
-            }
-            if (!*end)
-                end = nullptr;
-            if (p[1] == '/')
-                --depth;
-            else if (end && end[-1] != '/' && ++depth > deepest)
-                deepest = depth;
-        }
-        if (!end)
-            break;
-        p = end + 1;
-    }
-    return deepest;
-}
 
 // The value of the element's first child when that is text; null otherwise.
 const char* textOf(const TiXmlElement* element) {
@@ -142,11 +109,8 @@ void readPages(const TiXmlElement& root, GuideSink& sink) {
 } // namespace
 
 bool readGuideDocument(const char* text, GuideSink& sink) {
-    if (!text || nestingDepth(text) > kMaxGuideDepth)
-        return false;
     TiXmlDocument document;
-    document.Parse(text, nullptr, TIXML_ENCODING_UTF8);
-    if (document.Error())
+    if (!text || !parseXmlDocument(document, text))
         return false;
     const TiXmlElement* root = document.RootElement();
     if (!root || std::strcmp(root->Value(), "xml") != 0)

@@ -23,11 +23,9 @@ public:
 // A page's bullet text holds at most this many bytes (a buffer of 65,536
 // with its closing zero); longer texts are cut at a character boundary.
 constexpr size_t kMaxPageText = 65535;
-// Documents nested deeper than this are not read: the parser recurses.
-constexpr int kMaxGuideDepth = 256;
 
 // Reads the zero-terminated UTF-8 text. False, with nothing given to sink,
-// for a document that is not well-formed, nested too deeply, or whose root
+// for a document that is not well-formed, nested too deeply (see kMaxXmlDepth), or whose root
 // element is not "xml".
 bool readGuideDocument(const char* text, GuideSink& sink);
 

@@ -157,6 +157,20 @@ TEST(GuideDocument, APageTextIsCutAtItsBufferOnACharacterBoundary) {
     EXPECT_NE(static_cast<unsigned char>(sink.page.back()), 0xC3) << "no character is split";
 }
 
+TEST(GuideDocument, TheDocumentEndsAtItsFirstZeroByte) {
+    struct Titles : GuideSink {
+        void number(const std::string&, double) override {}
+        void text(const std::string& name, std::string_view) override { titles += name == "Title"; }
+        void imageName(const std::string&, std::string_view) override {}
+        int titles = 0;
+    } sink;
+    // A lead byte that announces three bytes, right before the end: the
+    // parser once stepped over the zero and read the rest as the document.
+    std::string document = std::string("<xml><toc><h2>T\xE8 ") + '\0' + "</h2></toc></xml>";
+    EXPECT_FALSE(readGuideDocument(document.c_str(), sink));
+    EXPECT_EQ(sink.titles, 0);
+}
+
 struct GuideLoadingTest : EngineFixture {};
 
 TEST_F(GuideLoadingTest, LoadingFillsTheGuideBeforeItsScriptsRun) {
