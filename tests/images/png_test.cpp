@@ -4,6 +4,10 @@
 
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
 using namespace glint;
 using namespace glint::test;
 
@@ -12,6 +16,18 @@ namespace {
 bool logHasPrefix(const std::string& prefix) {
     return memoryLog().find(": " + prefix) != std::string::npos;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The largest block asked for while recording is on; the hook stays
+// installed for the process, as the sanitizer cannot take it back.
+bool recording = false;
+size_t largestRequest = 0;
+void noteRequest(const volatile void*, size_t size) {
+    if (recording && size > largestRequest)
+        largestRequest = size;
+}
+void noteRelease(const volatile void*) {}
+#endif
 
 } // namespace
 
@@ -136,4 +152,27 @@ TEST(PngDecode, ImagesLargerThanTheBufferFail) {
     std::string huge = png.substr(0, 8) + pngChunk("IHDR", header) + png.substr(33);
     EXPECT_FALSE(decodeAs(K_IMAGE_PNG, huge).ok);
     EXPECT_TRUE(logHas("PNG: image of 3000x3000 pixels does not fit the pixel buffer, ERROR")) << memoryLog();
+}
+
+TEST(PngDecode, AChunkClaimingGigabytesGetsNoBufferOfThatSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(noteRequest, noteRelease) != 0;
+    ASSERT_TRUE(hooked);
+    Fixtures fixtures;
+    std::string png = fixtures.make("x.png", Fixtures::kOpaque, "PNG24:");
+    const char* kinds[] = {"tEXt", "zTXt", "iTXt", "iCCP", "eXIf", "sPLT", "pCAL", "prVt"};
+    for (const char* kind : kinds) {
+        SCOPED_TRACE(kind);
+        // 1.7 GB announced, a few bytes there: the file ends inside the chunk.
+        std::string bomb = png.substr(0, 33) + be32(0x67414D25) + kind + "date:created";
+        largestRequest = 0;
+        recording = true;
+        Decoded decoded = decodeAs(K_IMAGE_PNG, bomb);
+        recording = false;
+        EXPECT_FALSE(decoded.ok);
+        EXPECT_LT(largestRequest, size_t{1} << 20);
+    }
+#else
+    GTEST_SKIP() << "needs the address sanitizer's allocation hooks";
+#endif
 }

@@ -75,6 +75,10 @@ bool PngReader::create() {
         return false;
     }
     png_set_read_fn(png_, this, read);
+    // Of the optional chunks only transparency matters to a texture; the
+    // others are skipped unread. Read, most of them would first get a buffer
+    // of the length the chunk claims: gigabytes for a file of a few bytes.
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     return true;
 }
 
