@@ -20,20 +20,28 @@ namespace {
 
 bool below(const std::string& path, const std::string& folder) { return path.rfind(folder + "/", 0) == 0; }
 
-char scratchFolder[] = "/tmp/glint_fuzz_files_XXXXXX";
+std::string scratchFolder;
 
 void removeScratch() {
-    std::remove((std::string(scratchFolder) + "/file.cfg").c_str());
-    std::remove(scratchFolder);
+    std::remove((scratchFolder + "/file.cfg").c_str());
+    std::remove(scratchFolder.c_str());
 }
 
-// One file in a folder of its own for the whole run, removed at its end.
+// One file in a folder of its own for the whole run, removed at its end. The
+// folder is in memory where the system has a file system there: each input
+// writes the file as the scripts do, waiting twice for the disk, which on a
+// disk took most of a run's time.
 const std::string& scratchFile() {
     static const std::string path = [] {
-        if (!mkdtemp(scratchFolder))
-            std::abort();
-        std::atexit(removeScratch);
-        return std::string(scratchFolder) + "/file.cfg";
+        for (const char* base : {"/dev/shm", "/tmp"}) {
+            std::string pattern = std::string(base) + "/glint_fuzz_files_XXXXXX";
+            if (mkdtemp(pattern.data())) {
+                scratchFolder = pattern;
+                std::atexit(removeScratch);
+                return scratchFolder + "/file.cfg";
+            }
+        }
+        std::abort();
     }();
     return path;
 }
