@@ -22,15 +22,6 @@ uint32_t commandBreak(Value*, int) {
 
 namespace {
 
-// Runs a loop body once; false when a break ended the loop.
-bool runLoopBody(Block* block) {
-    ExecContext& ctx = script().ctx;
-    runPlainBlock(block);
-    if (!ctx.breakFlag) return true;
-    ctx.breakFlag = false;
-    return false;
-}
-
 Value* loopSlot(Statement statement) {
     ExecContext& ctx = script().ctx;
     if (!statement) return nullptr;
@@ -56,8 +47,9 @@ uint32_t commandFor(Value* args, int count) {
     int32_t step = count > 3 ? roundedInt(args[3], 1) : 1;
     if (step == 0) return 0;
     LoopDepth depth;
+    // The body runs in this frame, which stays where it is: the slot too.
     for (int64_t i = from; step > 0 ? i <= to : i >= to; i += step) {
-        *loopSlot(statement) = Value::fromNumber(static_cast<double>(i));
+        *slot = Value::fromNumber(static_cast<double>(i));
         if (!runLoopBody(block)) break;
     }
     return 0;

@@ -42,15 +42,14 @@ void writeBack(const Value* source, Value* args, int cells, uint32_t mask, Value
         if (mask & 1) writeArgument(source[i], frame, args[i]);
 }
 
-// Statements that need no arguments on the stack; false for the others.
-bool runInPlace(Value* node, const StatementHeader& header, Value* frame) {
-    if (header.command == KwIf) {
-        int holds = simpleCondition(header.written, node + 1, frame);
-        if (holds < 0) return false;
-        runIfBranch(Statement{node}, holds != 0);
-        return true;
-    }
-    return runArithmeticInPlace(header.command, header.cells, node + 1, frame);
+// An if whose condition is one comparison, run without arguments on the
+// stack; false for the others.
+bool runIfInPlace(Value* node, const StatementHeader& header, Value* frame) {
+    if (header.command != KwIf) return false;
+    int holds = simpleCondition(header.written, node + 1, frame);
+    if (holds < 0) return false;
+    runIfBranch(Statement{node}, holds != 0);
+    return true;
 }
 
 // The general way: the arguments are read into the stack at base, the
@@ -80,15 +79,21 @@ void runList(NodeRef first) {
     const int base = s.top;
     for (NodeRef ref = first; !ref.empty();) {
         Value* const node = s.store.cell(ref);
-        ctx.statement = Statement{node};
         StatementHeader header = headerOf(node);
-        if (!runInPlace(node, header, ctx.frame)) {
-            if (!runCommand(node, header, base)) return;
-            // Only the node is kept across the command; its header is read
-            // again (statement nodes never change while they run).
-            header = headerOf(node);
+        if (!runArithmeticInPlace(header.command, header.cells, node + 1, ctx.frame)) {
+            if (!runIfInPlace(node, header, ctx.frame)) {
+                // Only commands read the statement they belong to (if, for
+                // and after find their block through it).
+                ctx.statement = Statement{node};
+                if (!runCommand(node, header, base)) return;
+                // Only the node is kept across the command; its header is
+                // read again (statement nodes never change while they run).
+                header = headerOf(node);
+            }
+            // A break runs as a command, here or in a block the if ran: it
+            // ends every list up to its loop's body.
+            if (ctx.breakFlag) return;
         }
-        if (ctx.breakFlag) return;
         ref = header.next;
     }
 }
@@ -121,6 +126,14 @@ void runBlock(Block* block, Value* frame, int argumentCount, bool keepFrame) {
 
 void runPlainBlock(Block* block) {
     if (block) runList(block->first);
+}
+
+bool runLoopBody(Block* block) {
+    if (block) runList(block->first);
+    ExecContext& ctx = script().ctx;
+    if (!ctx.breakFlag) return true;
+    ctx.breakFlag = false;
+    return false;
 }
 
 void runIfBranch(Statement statement, bool holds) {
