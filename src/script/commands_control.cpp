@@ -48,10 +48,7 @@ uint32_t commandFor(Value* args, int count) {
     if (step == 0) return 0;
     LoopDepth depth;
     // The body runs in this frame, which stays where it is: the slot too.
-    for (int64_t i = from; step > 0 ? i <= to : i >= to; i += step) {
-        *slot = Value::fromNumber(static_cast<double>(i));
-        if (!runLoopBody(block)) break;
-    }
+    runCountingLoop(block, slot, from, to, step);
     return 0;
 }
 

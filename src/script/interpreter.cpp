@@ -42,16 +42,6 @@ void writeBack(const Value* source, Value* args, int cells, uint32_t mask, Value
         if (mask & 1) writeArgument(source[i], frame, args[i]);
 }
 
-// An if whose condition is one comparison, run without arguments on the
-// stack; false for the others.
-bool runIfInPlace(Value* node, const StatementHeader& header, Value* frame) {
-    if (header.command != KwIf) return false;
-    int holds = simpleCondition(header.written, node + 1, frame);
-    if (holds < 0) return false;
-    runIfBranch(Statement{node}, holds != 0);
-    return true;
-}
-
 // The general way: the arguments are read into the stack at base, the
 // command runs on them and the ones it changed go back to their places.
 // False when the stack has no room.
@@ -71,6 +61,14 @@ bool runCommand(Value* node, StatementHeader header, int base) {
     return true;
 }
 
+// The block an if runs: its own when the condition holds, else the block
+// of the else right after it, if any.
+Block* branchOf(Statement statement, bool holds) {
+    if (holds) return statement.block();
+    if (!statement || !runFormOf(statement.header).elseFollows) return nullptr;
+    return script().store.statement(statement.info().next).block();
+}
+
 void runList(NodeRef first) {
     ScriptSystem& s = script();
     ExecContext& ctx = s.ctx;
@@ -80,19 +78,25 @@ void runList(NodeRef first) {
     for (NodeRef ref = first; !ref.empty();) {
         Value* const node = s.store.cell(ref);
         StatementHeader header = headerOf(node);
-        if (!runArithmeticInPlace(header.command, header.cells, node + 1, ctx.frame)) {
-            if (!runIfInPlace(node, header, ctx.frame)) {
-                // Only commands read the statement they belong to (if, for
-                // and after find their block through it).
-                ctx.statement = Statement{node};
-                if (!runCommand(node, header, base)) return;
-                // Only the node is kept across the command; its header is
-                // read again (statement nodes never change while they run).
-                header = headerOf(node);
+        switch (runKindOf(node)) {
+        case RunForm::Arithmetic: runArithmetic(header.command, runFormOf(node), node + 1, ctx.frame); break;
+        case RunForm::If:
+            if (Block* block = branchOf(Statement{node}, comparisonHolds(runFormOf(node), node + 1, ctx.frame))) {
+                runList(block->first);
+                // A break in the block ends every list up to its loop's body.
+                if (ctx.breakFlag) return;
             }
-            // A break runs as a command, here or in a block the if ran: it
-            // ends every list up to its loop's body.
+            break;
+        default:
+            // Only commands read the statement they belong to (if, for and
+            // after find their block through it).
+            ctx.statement = Statement{node};
+            if (!runCommand(node, header, base)) return;
+            // Only the node is kept across the command; its header is read
+            // again (statement nodes never change while they run).
+            header = headerOf(node);
             if (ctx.breakFlag) return;
+            break;
         }
         ref = header.next;
     }
@@ -128,6 +132,19 @@ void runPlainBlock(Block* block) {
     if (block) runList(block->first);
 }
 
+void runCountingLoop(Block* block, Value* slot, int32_t from, int32_t to, int32_t step) {
+    ExecContext& ctx = script().ctx;
+    const NodeRef body = block ? block->first : NodeRef{};
+    for (int64_t i = from; step > 0 ? i <= to : i >= to; i += step) {
+        *slot = Value::fromNumber(static_cast<double>(i));
+        runList(body);
+        if (ctx.breakFlag) {
+            ctx.breakFlag = false;
+            return;
+        }
+    }
+}
+
 bool runLoopBody(Block* block) {
     if (block) runList(block->first);
     ExecContext& ctx = script().ctx;
@@ -136,16 +153,7 @@ bool runLoopBody(Block* block) {
     return false;
 }
 
-void runIfBranch(Statement statement, bool holds) {
-    if (holds) {
-        runPlainBlock(statement.block());
-        return;
-    }
-    NodeRef next = statement.info().next;
-    if (next.empty()) return;
-    Statement following = script().store.statement(next);
-    if (following.command() == KwElse) runPlainBlock(following.block());
-}
+void runIfBranch(Statement statement, bool holds) { runPlainBlock(branchOf(statement, holds)); }
 
 namespace {
 

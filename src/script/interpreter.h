@@ -34,6 +34,9 @@ void runPlainBlock(Block* block);
 // Runs a loop body once in the current frame; false when a break ended the
 // loop (the break is then spent).
 bool runLoopBody(Block* block);
+// Runs a loop body in the current frame for each whole number from from to
+// to by step (not 0), which it finds in slot; a break ends the loop.
+void runCountingLoop(Block* block, Value* slot, int32_t from, int32_t to, int32_t step);
 // Runs the block of an if statement when its condition holds, else the
 // block of the else statement right after it, if any.
 void runIfBranch(Statement statement, bool holds);
