@@ -69,12 +69,14 @@ Block* branchOf(Statement statement, bool holds) {
     return script().store.statement(statement.info().next).block();
 }
 
-void runList(NodeRef first) {
+void runList(NodeRef first);
+
+// The statement loop. Every statement of the list puts its arguments at
+// the same place, base: the top goes back there after each one. Counting
+// loops have a copy of their own, which saves a call per step.
+[[gnu::always_inline]] inline void runStatements(NodeRef first, int base) {
     ScriptSystem& s = script();
     ExecContext& ctx = s.ctx;
-    // Every statement of the list puts its arguments at the same place: the
-    // top goes back there after each one.
-    const int base = s.top;
     for (NodeRef ref = first; !ref.empty();) {
         Value* const node = s.store.cell(ref);
         StatementHeader header = headerOf(node);
@@ -101,6 +103,8 @@ void runList(NodeRef first) {
         ref = header.next;
     }
 }
+
+void runList(NodeRef first) { runStatements(first, script().top); }
 
 } // namespace
 
@@ -133,11 +137,12 @@ void runPlainBlock(Block* block) {
 }
 
 void runCountingLoop(Block* block, Value* slot, int32_t from, int32_t to, int32_t step) {
-    ExecContext& ctx = script().ctx;
+    ScriptSystem& s = script();
+    ExecContext& ctx = s.ctx;
     const NodeRef body = block ? block->first : NodeRef{};
     for (int64_t i = from; step > 0 ? i <= to : i >= to; i += step) {
         *slot = Value::fromNumber(static_cast<double>(i));
-        runList(body);
+        runStatements(body, s.top);
         if (ctx.breakFlag) {
             ctx.breakFlag = false;
             return;
