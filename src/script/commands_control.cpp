@@ -22,6 +22,15 @@ uint32_t commandBreak(Value*, int) {
 
 namespace {
 
+// Runs a loop body once; false when a break ended the loop.
+bool runLoopBody(Block* block) {
+    ExecContext& ctx = script().ctx;
+    runPlainBlock(block);
+    if (!ctx.breakFlag) return true;
+    ctx.breakFlag = false;
+    return false;
+}
+
 Value* loopSlot(Statement statement) {
     ExecContext& ctx = script().ctx;
     if (!statement) return nullptr;

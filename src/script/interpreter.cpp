@@ -63,7 +63,7 @@ bool runCommand(Value* node, StatementHeader header, int base) {
 
 // The block an if runs: its own when the condition holds, else the block
 // of the else right after it, if any.
-Block* branchOf(Statement statement, bool holds) {
+inline Block* branchOf(Statement statement, bool holds) {
     if (holds) return statement.block();
     if (!statement || !runFormOf(statement.header).elseFollows) return nullptr;
     return script().store.statement(statement.info().next).block();
@@ -148,14 +148,6 @@ void runCountingLoop(Block* block, Value* slot, int32_t from, int32_t to, int32_
             return;
         }
     }
-}
-
-bool runLoopBody(Block* block) {
-    if (block) runList(block->first);
-    ExecContext& ctx = script().ctx;
-    if (!ctx.breakFlag) return true;
-    ctx.breakFlag = false;
-    return false;
 }
 
 void runIfBranch(Statement statement, bool holds) { runPlainBlock(branchOf(statement, holds)); }
