@@ -62,7 +62,7 @@ bool runCommand(Value* node, StatementHeader header, int base) {
 }
 
 // The block an if runs: its own when the condition holds, else the block
-// of the else right after it, if any.
+// of the else right after it, if any. Inline: every if of a loop asks.
 inline Block* branchOf(Statement statement, bool holds) {
     if (holds) return statement.block();
     if (!statement || !runFormOf(statement.header).elseFollows) return nullptr;
