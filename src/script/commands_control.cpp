@@ -56,10 +56,8 @@ uint32_t commandFor(Value* args, int count) {
     int32_t step = count > 3 ? roundedInt(args[3], 1) : 1;
     if (step == 0) return 0;
     LoopDepth depth;
-    for (int64_t i = from; step > 0 ? i <= to : i >= to; i += step) {
-        *loopSlot(statement) = Value::fromNumber(static_cast<double>(i));
-        if (!runLoopBody(block)) break;
-    }
+    // The body runs in this frame, which stays where it is: the slot too.
+    runCountingLoop(block, slot, from, to, step);
     return 0;
 }
 

@@ -16,23 +16,41 @@ inline int64_t comparable(const Value& v) {
     return static_cast<int64_t>(reinterpret_cast<intptr_t>(v.pointer));
 }
 
-// a op b for the words "=", "<>", "<", ">", "<=" and ">="; false for any
-// other op.
-inline bool compareValues(const Value& a, Symbol* op, const Value& b) {
+// The comparison words of conditions; None stands for any other word.
+enum class Comparison : uint8_t { None, Equal, NotEqual, Less, Greater, LessOrEqual, GreaterOrEqual };
+
+inline Comparison comparisonOf(const Symbol* word) {
+    if (word == sym::eq()) return Comparison::Equal;
+    if (word == sym::ne()) return Comparison::NotEqual;
+    if (word == sym::lt()) return Comparison::Less;
+    if (word == sym::gt()) return Comparison::Greater;
+    if (word == sym::le()) return Comparison::LessOrEqual;
+    if (word == sym::ge()) return Comparison::GreaterOrEqual;
+    return Comparison::None;
+}
+
+// a op b; false for Comparison::None.
+inline bool compareValues(const Value& a, Comparison op, const Value& b) {
     int64_t x = comparable(a), y = comparable(b);
-    if (op == sym::eq()) return x == y;
-    if (op == sym::ne()) return x != y;
+    if (op == Comparison::Equal) return x == y;
+    if (op == Comparison::NotEqual) return x != y;
     int order;
     if (a.isString() && b.isString())
         order = std::strcmp(a.symbol()->text, b.symbol()->text);
     else
         order = x < y ? -1 : x > y ? 1 : 0;
-    if (op == sym::lt()) return order < 0;
-    if (op == sym::gt()) return order > 0;
-    if (op == sym::le()) return order <= 0;
-    if (op == sym::ge()) return order >= 0;
-    return false;
+    switch (op) {
+    case Comparison::Less: return order < 0;
+    case Comparison::Greater: return order > 0;
+    case Comparison::LessOrEqual: return order <= 0;
+    case Comparison::GreaterOrEqual: return order >= 0;
+    default: return false;
+    }
 }
+
+// a op b for the words "=", "<>", "<", ">", "<=" and ">="; false for any
+// other op.
+inline bool compareValues(const Value& a, Symbol* op, const Value& b) { return compareValues(a, comparisonOf(op), b); }
 
 inline bool isConnective(const Value& v) {
     return v.isString() && (v.symbol() == sym::and_() || v.symbol() == sym::or_());

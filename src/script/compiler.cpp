@@ -9,6 +9,7 @@
 #include "script/array_object.h"
 #include "script/commands.h"
 #include "script/declarations.h"
+#include "script/inline_commands.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"
 #include "script/word_cursor.h"
@@ -20,6 +21,12 @@ void ListTail::append(NodeRef ref, Value* header) {
         StatementHeader h = headerOf(last);
         h.next = ref;
         setHeader(last, h);
+        // An if learns here whether an else follows it.
+        if (h.command == KwIf && headerOf(header).command == KwElse) {
+            RunForm form = runFormOf(last);
+            form.elseFollows = true;
+            setRunForm(last, form);
+        }
     } else {
         *head = ref;
     }
@@ -479,6 +486,8 @@ void compileStatement(ScriptReader& reader, const char* word, ListTail& tail, in
                 break;
             }
     }
+    // The arguments are final now (statement nodes never change again).
+    setRunForm(statement.header, runFormFor(keyword, s.written, cellCount, statement.args()));
     if (!s.opensBlock) return;
     int blockLevel = (keyword == KwTask || keyword == KwAction || keyword == KwClass) ? kLevelDeclarations
                                                                                        : kLevelCommands;

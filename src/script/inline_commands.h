@@ -2,7 +2,8 @@
 // assignment, arithmetic and the condition "A OP B" of an if. They read
 // and write their operands as the general way does, in the same order, but
 // skip the copy of the arguments to the stack, the call through the
-// command table and the write-back by mask.
+// command table and the write-back by mask. Which statements run so, and
+// how they reach their operands, is decided when they are compiled.
 #pragma once
 
 #include "script/commands.h"
@@ -41,35 +42,52 @@ inline void writeArgument(const Value& cell, Value* frame, Value& value) {
     }
 }
 
-// The cell a variable or a local argument denotes; null for other forms
-// and for a local outside any frame.
-inline Value* simplePlace(const Value& cell, Value* frame) {
+// How an argument is reached: the same four ways readArgument tells apart.
+inline Operand operandOf(const Value& cell) {
     switch (cell.type()) {
-    case ValueType::Reference: return cell.as<Value>();
+    case ValueType::Reference: return Operand::Variable;
     case ValueType::Local:
-    case ValueType::LoopLocal: return frame ? frame + cell.bits : nullptr;
-    default: return nullptr;
-    }
-}
-
-// Where an argument's value can be read without evaluating anything: the
-// place of a variable or local, or the constant cell itself. Null for the
-// forms that need evaluation.
-inline const Value* simpleOperand(const Value& cell, Value* frame) {
-    switch (cell.type()) {
-    case ValueType::Reference:
-    case ValueType::Local:
-    case ValueType::LoopLocal: return simplePlace(cell, frame);
+    case ValueType::LoopLocal: return Operand::Local;
     case ValueType::Index:
     case ValueType::Index2:
     case ValueType::Member:
     case ValueType::ScopedName:
-    case ValueType::ConfigKey: return nullptr;
-    default: return &cell;
+    case ValueType::ConfigKey: return Operand::Evaluated;
+    default: return Operand::Constant;
     }
 }
 
 inline bool isArithmetic(int command) { return command >= KwSet && command <= KwImod && command != KwAbs; }
+
+// How a statement just compiled runs: set, add, sub, mul, div, idiv and
+// imod with two argument cells and an if whose condition is a single
+// comparison with a constant word run in place; the rest are commands.
+inline RunForm runFormFor(int command, int written, int cells, const Value* arguments) {
+    RunForm form;
+    if (isArithmetic(command) && cells == 2) {
+        form.kind = RunForm::Arithmetic;
+        form.first = operandOf(arguments[0]);
+        form.second = operandOf(arguments[1]);
+        bool place = form.first == Operand::Local || form.first == Operand::Variable;
+        form.direct = place && form.second != Operand::Evaluated;
+    } else if (command == KwIf && written == 3 && arguments[1].isString() && !isConnective(arguments[1])) {
+        form.kind = RunForm::If;
+        form.first = operandOf(arguments[0]);
+        form.second = operandOf(arguments[2]);
+        form.direct = form.first != Operand::Evaluated && form.second != Operand::Evaluated;
+        form.comparison = comparisonOf(arguments[1].symbol());
+    }
+    return form;
+}
+
+// The cell a direct operand reads or writes; frame must be set.
+inline Value* directCell(Operand operand, const Value& cell, Value* frame) {
+    switch (operand) {
+    case Operand::Local: return frame + cell.bits;
+    case Operand::Variable: return cell.as<Value>();
+    default: return const_cast<Value*>(&cell);
+    }
+}
 
 // What set, add, sub, mul, div, idiv and imod leave in their first argument.
 inline Value arithmetic(int command, const Value& out, const Value& in) {
@@ -85,38 +103,30 @@ inline Value arithmetic(int command, const Value& out, const Value& in) {
     }
 }
 
-// Runs set, add, sub, mul, div, idiv and imod written with at most two
-// arguments; false for other statements (nothing was done then). Between
-// variables, locals and constants the work is done on the cells directly.
-inline bool runArithmeticInPlace(int command, int cells, const Value* arguments, Value* frame) {
-    if (cells != 2 || !isArithmetic(command)) return false;
-    Value* place = simplePlace(arguments[0], frame);
-    const Value* operand = place ? simpleOperand(arguments[1], frame) : nullptr;
-    if (operand) {
-        *place = arithmetic(command, *place, *operand);
-        return true;
+// Runs a statement of the arithmetic form. Between variables, locals and
+// constants the work is done on the cells directly.
+inline void runArithmetic(int command, RunForm form, const Value* arguments, Value* frame) {
+    if (form.direct && frame) {
+        Value* place = directCell(form.first, arguments[0], frame);
+        *place = arithmetic(command, *place, *directCell(form.second, arguments[1], frame));
+        return;
     }
     Value out, in;
     readArgument(arguments[0], frame, out);
     readArgument(arguments[1], frame, in);
     out = arithmetic(command, out, in);
     writeArgument(arguments[0], frame, out);
-    return true;
 }
 
-// The usual "if A OP B" with a constant comparison word: 1 when it holds,
-// 0 when it does not, -1 when the condition needs the general evaluation.
-inline int simpleCondition(int written, const Value* arguments, Value* frame) {
-    if (written != 3) return -1;
-    const Value& op = arguments[1];
-    if (!op.isString() || isConnective(op)) return -1;
-    const Value* a = simpleOperand(arguments[0], frame);
-    const Value* b = simpleOperand(arguments[2], frame);
-    if (a && b) return compareValues(*a, op.symbol(), *b) ? 1 : 0;
+// Whether the comparison of an if that runs in place holds.
+inline bool comparisonHolds(RunForm form, const Value* arguments, Value* frame) {
+    if (form.direct && frame)
+        return compareValues(*directCell(form.first, arguments[0], frame), form.comparison,
+                             *directCell(form.second, arguments[2], frame));
     Value left, right;
     readArgument(arguments[0], frame, left);
     readArgument(arguments[2], frame, right);
-    return compareValues(left, op.symbol(), right) ? 1 : 0;
+    return compareValues(left, form.comparison, right);
 }
 
 } // namespace glint

@@ -42,17 +42,6 @@ void writeBack(const Value* source, Value* args, int cells, uint32_t mask, Value
         if (mask & 1) writeArgument(source[i], frame, args[i]);
 }
 
-// Statements that need no arguments on the stack; false for the others.
-bool runInPlace(Value* node, const StatementHeader& header, Value* frame) {
-    if (header.command == KwIf) {
-        int holds = simpleCondition(header.written, node + 1, frame);
-        if (holds < 0) return false;
-        runIfBranch(Statement{node}, holds != 0);
-        return true;
-    }
-    return runArithmeticInPlace(header.command, header.cells, node + 1, frame);
-}
-
 // The general way: the arguments are read into the stack at base, the
 // command runs on them and the ones it changed go back to their places.
 // False when the stack has no room.
@@ -72,26 +61,50 @@ bool runCommand(Value* node, StatementHeader header, int base) {
     return true;
 }
 
-void runList(NodeRef first) {
+// The block an if runs: its own when the condition holds, else the block
+// of the else right after it, if any. Inline: every if of a loop asks.
+inline Block* branchOf(Statement statement, bool holds) {
+    if (holds) return statement.block();
+    if (!statement || !runFormOf(statement.header).elseFollows) return nullptr;
+    return script().store.statement(statement.info().next).block();
+}
+
+void runList(NodeRef first);
+
+// The statement loop. Every statement of the list puts its arguments at
+// the same place, base: the top goes back there after each one. Counting
+// loops have a copy of their own, which saves a call per step.
+[[gnu::always_inline]] inline void runStatements(NodeRef first, int base) {
     ScriptSystem& s = script();
     ExecContext& ctx = s.ctx;
-    // Every statement of the list puts its arguments at the same place: the
-    // top goes back there after each one.
-    const int base = s.top;
     for (NodeRef ref = first; !ref.empty();) {
         Value* const node = s.store.cell(ref);
-        ctx.statement = Statement{node};
         StatementHeader header = headerOf(node);
-        if (!runInPlace(node, header, ctx.frame)) {
+        switch (runKindOf(node)) {
+        case RunForm::Arithmetic: runArithmetic(header.command, runFormOf(node), node + 1, ctx.frame); break;
+        case RunForm::If:
+            if (Block* block = branchOf(Statement{node}, comparisonHolds(runFormOf(node), node + 1, ctx.frame))) {
+                runList(block->first);
+                // A break in the block ends every list up to its loop's body.
+                if (ctx.breakFlag) return;
+            }
+            break;
+        default:
+            // Only commands read the statement they belong to (if, for and
+            // after find their block through it).
+            ctx.statement = Statement{node};
             if (!runCommand(node, header, base)) return;
             // Only the node is kept across the command; its header is read
             // again (statement nodes never change while they run).
             header = headerOf(node);
+            if (ctx.breakFlag) return;
+            break;
         }
-        if (ctx.breakFlag) return;
         ref = header.next;
     }
 }
+
+void runList(NodeRef first) { runStatements(first, script().top); }
 
 } // namespace
 
@@ -123,16 +136,21 @@ void runPlainBlock(Block* block) {
     if (block) runList(block->first);
 }
 
-void runIfBranch(Statement statement, bool holds) {
-    if (holds) {
-        runPlainBlock(statement.block());
-        return;
+void runCountingLoop(Block* block, Value* slot, int32_t from, int32_t to, int32_t step) {
+    ScriptSystem& s = script();
+    ExecContext& ctx = s.ctx;
+    const NodeRef body = block ? block->first : NodeRef{};
+    for (int64_t i = from; step > 0 ? i <= to : i >= to; i += step) {
+        *slot = Value::fromNumber(static_cast<double>(i));
+        runStatements(body, s.top);
+        if (ctx.breakFlag) {
+            ctx.breakFlag = false;
+            return;
+        }
     }
-    NodeRef next = statement.info().next;
-    if (next.empty()) return;
-    Statement following = script().store.statement(next);
-    if (following.command() == KwElse) runPlainBlock(following.block());
 }
+
+void runIfBranch(Statement statement, bool holds) { runPlainBlock(branchOf(statement, holds)); }
 
 namespace {
 

@@ -31,6 +31,9 @@ bool evalCondition(const Value* values, int count);
 void runBlock(Block* block, Value* frame, int argumentCount, bool keepFrame);
 // Runs a block in the current frame.
 void runPlainBlock(Block* block);
+// Runs a loop body in the current frame for each whole number from from to
+// to by step (not 0), which it finds in slot; a break ends the loop.
+void runCountingLoop(Block* block, Value* slot, int32_t from, int32_t to, int32_t step);
 // Runs the block of an if statement when its condition holds, else the
 // block of the else statement right after it, if any.
 void runIfBranch(Statement statement, bool holds);

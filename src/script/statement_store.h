@@ -3,13 +3,15 @@
 //
 // A statement node is [block cell] header cell, argument cells. The block
 // cell exists only for commands that own a block; a NodeRef addresses the
-// header cell.
+// header cell. The header's payload links the list; its type word, above
+// the type bits (the header is of type none), says how the statement runs.
 #pragma once
 
 #include <deque>
 #include <memory>
 #include <vector>
 
+#include "script/comparison.h"
 #include "script/objects.h"
 
 namespace glint {
@@ -56,6 +58,54 @@ inline void setHeader(Value* cell, const StatementHeader& h) {
     cell->bits = static_cast<uint64_t>(h.command) | static_cast<uint64_t>(h.written) << 8 |
                  static_cast<uint64_t>(h.cells) << 16 | static_cast<uint64_t>(h.hasBlock) << 24 |
                  static_cast<uint64_t>(h.next.chunk) << 32 | static_cast<uint64_t>(h.next.offset) << 48;
+}
+
+// Where an argument of a statement that runs in place is read and written.
+enum class Operand : uint8_t {
+    Constant,  // the argument cell itself
+    Local,     // a slot of the frame
+    Variable,  // the cell a reference points to
+    Evaluated, // indexes, members, scoped names and configuration keys
+};
+
+// Assignment, arithmetic and an if comparing two values are most of what
+// loops run: they run in place, without the command table, in a way
+// decided once when the statement is compiled.
+struct RunForm {
+    enum Kind : uint8_t { Command, Arithmetic, If };
+    Kind kind = Command;
+    // Arithmetic: the place and the operand. If: the two compared sides.
+    Operand first = Operand::Evaluated;
+    Operand second = Operand::Evaluated;
+    // Both arguments are read and written without evaluation (when the
+    // statement runs in a frame).
+    bool direct = false;
+    Comparison comparison = Comparison::None;
+    // An if: the next statement is an else.
+    bool elseFollows = false;
+};
+
+// Packed above the type bits and the flags: kind in bits 16 and 17, first
+// and second in 18 to 21, direct in 22, comparison in 23 to 25 and
+// elseFollows in 26. The statement loop reads the kind alone first: the
+// rest only matters to the statements that run in place.
+inline RunForm::Kind runKindOf(const Value* header) { return static_cast<RunForm::Kind>(header->typeWord >> 16 & 3); }
+inline RunForm runFormOf(const Value* header) {
+    uint32_t w = header->typeWord >> 16;
+    RunForm f;
+    f.kind = static_cast<RunForm::Kind>(w & 3);
+    f.first = static_cast<Operand>(w >> 2 & 3);
+    f.second = static_cast<Operand>(w >> 4 & 3);
+    f.direct = (w >> 6 & 1) != 0;
+    f.comparison = static_cast<Comparison>(w >> 7 & 7);
+    f.elseFollows = (w >> 10 & 1) != 0;
+    return f;
+}
+inline void setRunForm(Value* header, const RunForm& f) {
+    uint32_t w = static_cast<uint32_t>(f.kind) | static_cast<uint32_t>(f.first) << 2 |
+                 static_cast<uint32_t>(f.second) << 4 | static_cast<uint32_t>(f.direct) << 6 |
+                 static_cast<uint32_t>(f.comparison) << 7 | static_cast<uint32_t>(f.elseFollows) << 10;
+    header->typeWord = (header->typeWord & 0xFFFF) | w << 16;
 }
 
 // A view of one statement node.
