@@ -25,8 +25,8 @@ public:
 constexpr size_t kMaxPageText = 65535;
 
 // Reads the zero-terminated UTF-8 text. False, with nothing given to sink,
-// for a document that is not well-formed, nested too deeply (see kMaxXmlDepth), or whose root
-// element is not "xml".
+// for a document that is not well-formed, nested too deeply (kMaxXmlDepth)
+// or whose root element is not "xml".
 bool readGuideDocument(const char* text, GuideSink& sink);
 
 } // namespace glint

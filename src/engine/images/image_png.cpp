@@ -76,8 +76,8 @@ bool PngReader::create() {
     }
     png_set_read_fn(png_, this, read);
     // Of the optional chunks only transparency matters to a texture; the
-    // others are skipped unread. Read, most of them would first get a buffer
-    // of the length the chunk claims: gigabytes for a file of a few bytes.
+    // others are skipped unread. Reading one would first take a buffer of
+    // the length the chunk claims: gigabytes, for a file of a few bytes.
     png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     return true;
 }
