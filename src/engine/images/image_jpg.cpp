@@ -32,8 +32,14 @@ bool readImage(jpeg_decompress_struct& decompressor, KImageInfo* info) {
         uint32_t* out = imageDecodeTarget() + size_t{decompressor.output_scanline} * width;
         jpeg_read_scanlines(&decompressor, row, 1);
         const JSAMPLE* in = row[0];
-        for (uint32_t x = 0; x < width; ++x, in += components)
-            out[x] = components == 1 ? opaquePixel(in[0], in[0], in[0]) : opaquePixel(in[0], in[1], in[2]);
+        // One loop per kind: the test would otherwise be made at every pixel.
+        if (components == 1) {
+            for (uint32_t x = 0; x < width; ++x)
+                out[x] = opaquePixel(in[x], in[x], in[x]);
+        } else {
+            for (uint32_t x = 0; x < width; ++x, in += 3)
+                out[x] = opaquePixel(in[0], in[1], in[2]);
+        }
     }
     jpeg_finish_decompress(&decompressor);
     *info = KImageInfo{width, decompressor.output_height, 0, 1};
