@@ -5,21 +5,28 @@
 // after run, and the medians of their processor times are reported with
 // their ratio (goal: at most 2).
 //
-// Where the player's time goes (Release, profiled): creating the window and
-// its GL context is about three quarters of the bare work on its own; of
-// the loading steps, reading the scene descriptions takes four fifths, and
-// within them building the elements (taking them from the pools and
-// declaring each as a script variable) costs more than the parse itself;
-// compiling the scripts is most of the rest. Drawing the loading screen's
-// fifty frames costs little on the software renderer, but a display that
-// waits for its vertical blank makes them the longest part by far.
+// The player runs as it does headless: every frame goes through every step
+// of the game but leaves its pixels out; --draw draws them. Each frame is
+// finished before the next begins: the software renderer would otherwise
+// keep what a pbuffer never shows queued, and do it only when the context
+// is destroyed, after the clock has stopped.
 //
-//   bench_startup [RUNS]     (default 15)
+// Where the player's time goes (Release, profiled): creating the window and
+// its GL context (mostly loading the GL driver) is over half the bare work
+// on its own; of the loading steps, reading the scene descriptions takes
+// most, and within them building the elements (taking them from the pools
+// and declaring each as a script variable) costs more than the parse
+// itself; compiling the scripts is most of the rest. Drawing the loading
+// screen's fifty frames on the software renderer (--draw) costs several
+// times everything else.
+//
+//   bench_startup [RUNS] [--draw]     (default 15 runs)
 #include "generated_game.h"
 
 #include "app/application.h"
 #include "app/engine.h"
 #include "app/headless.h"
+#include "engine/render/gl.h"
 #include "engine/resources/resource.h"
 #include "engine/system/numbers.h"
 #include "engine/system/system.h"
@@ -52,7 +59,9 @@ double cpuMs() {
 // when the window was ready and when that frame was drawn.
 class FirstFrameDriver : public HeadlessDriver {
 public:
-    explicit FirstFrameDriver(const PlayerOptions& options) : HeadlessDriver(options, {}) { drawsEveryFrame = true; }
+    FirstFrameDriver(const PlayerOptions& options, bool drawPixels) : HeadlessDriver(options, {}) {
+        drawsEveryFrame = drawPixels;
+    }
 
     void beginFrame(int frame) override {
         if (frame == 1)
@@ -61,6 +70,7 @@ public:
     }
     void framePresented(int frame, KGameWindow& window) override {
         HeadlessDriver::framePresented(frame, window);
+        glFinish(); // what the frame asked of the driver is done on its clock
         MEngine* engine = app ? app->engine() : nullptr;
         if (!reached && engine && engine->started && engine->phase == 0) {
             reached = true;
@@ -83,12 +93,12 @@ struct EngineRun {
 };
 
 // One start of the game in this process, as the player makes it.
-EngineRun startGame(const std::filesystem::path& game) {
+EngineRun startGame(const std::filesystem::path& game, bool drawPixels) {
     PlayerOptions options;
     options.gameDir = game.string();
     options.headless = true;
     options.frames = 2000; // a loading sequence that never ends stops here
-    FirstFrameDriver driver(options);
+    FirstFrameDriver driver(options, drawPixels);
     EngineRun run;
     double start = cpuMs();
     systemResetForTests();
@@ -156,7 +166,14 @@ double median(std::vector<double> values) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    int runs = 15;
+    bool drawPixels = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--draw")
+            drawPixels = true;
+        else
+            runs = std::max(1, std::atoi(argv[i]));
+    }
     std::filesystem::path root = std::filesystem::temp_directory_path() / "glint_bench_startup";
     std::filesystem::path game = root / "game", home = root / "home";
     std::filesystem::create_directories(home);
@@ -175,7 +192,7 @@ int main(int argc, char** argv) {
 
     // One start first, so that both sides find the files in the page cache
     // and the GL driver loaded.
-    EngineRun warm = startGame(game);
+    EngineRun warm = startGame(game, drawPixels);
     if (!warm.ok) {
         std::fprintf(stderr, "bench_startup: the game did not reach its start scene\n");
         return 1;
@@ -186,7 +203,7 @@ int main(int argc, char** argv) {
         // Alternating the order keeps drift (clock, cache) off one side.
         if (r % 2)
             bare = bareWork(files);
-        EngineRun run = startGame(game);
+        EngineRun run = startGame(game, drawPixels);
         if (r % 2 == 0)
             bare = bareWork(files);
         if (!run.ok || !bare.ok) {
@@ -202,7 +219,8 @@ int main(int argc, char** argv) {
     double engine = median(engineMs), window = median(windowMs), floor = median(bareMs);
     std::printf("game: %d scenes of %d elements and %d script lines, %zu files, %zu bytes, %d scene files\n",
                 shape.scenes, shape.elementsEach, shape.scriptLines, files.size(), bare.bytes, bare.scenes);
-    std::printf("medians of %d interleaved runs, processor time:\n", runs);
+    std::printf("medians of %d interleaved runs, processor time, %s:\n", runs,
+                drawPixels ? "every frame drawn" : "pixels left out as headless runs do");
     std::printf("  bare reading and parsing: %8.2f ms\n", floor);
     std::printf("  player to the first frame: %7.2f ms (%d frames; window and GL context %.2f ms)\n", engine,
                 warm.frames, window);

@@ -65,7 +65,8 @@ void KGameWindow::render() {
     glOrtho(0, surfaceWidth, 0, surfaceHeight, -100, 100);
     glMatrixMode(GL_MODELVIEW);
     glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (!renderState.pixelsUnseen)
+        glClear(GL_COLOR_BUFFER_BIT);
 
     // A clip left over from the last frame's top pass must not cut this one.
     glScissor(viewportX, viewportY, viewportWidth, viewportHeight);
