@@ -65,9 +65,10 @@ void MTextFile::clear() {
     size_ = 0;
 }
 
+// Every caller fills the text's own bytes: only the terminator is cleared.
 void MTextFile::allocate(int32_t size) {
-    data_ = std::make_unique<char[]>(static_cast<size_t>(size) + kTerminatorSize);
-    std::memset(data_.get(), 0, static_cast<size_t>(size) + kTerminatorSize);
+    data_ = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size) + kTerminatorSize);
+    std::memset(data_.get() + size, 0, kTerminatorSize);
     size_ = size;
 }
 
