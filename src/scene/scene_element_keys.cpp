@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -138,11 +139,17 @@ void ElementKeyReader::apply(ElementKey key, const Json& value, const char* name
 void ElementKeyReader::image(const Json& value) {
     if (!value.IsArray() || value.Empty() || !value[0].IsString())
         return;
-    std::string path(value[0].GetString(), value[0].GetStringLength());
-    if (path.find('/') == std::string::npos)
-        path = std::string(scene_.folder->view()) + "/" + path;
+    // A path with a folder is used as it stands (the parser ends its
+    // strings with a zero); a bare file name is in the scene's folder.
+    const char* given = value[0].GetString();
+    const size_t length = value[0].GetStringLength();
     MImageAnim& image = element_->visual->image;
-    image.texture = context_.resources.texture(path.c_str(), false, false);
+    if (std::memchr(given, '/', length)) {
+        image.texture = context_.resources.texture(given, false, false);
+    } else {
+        std::string path = std::string(scene_.folder->view()) + "/" + std::string(given, length);
+        image.texture = context_.resources.texture(path.c_str(), false, false);
+    }
     if (has(value, 1))
         element_->blendMode = byteIn(number(value, 1), 0, 255);
     if (has(value, 2))

@@ -3,10 +3,11 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -35,27 +36,30 @@ bool validNameChar(char c) {
 }
 
 // A key written twice in one element applies the value of its first
-// occurrence each time. The keys the reader knows have one or two
-// characters, so the first occurrences fit a short list and an element with
-// any number of keys is read in linear time.
+// occurrence each time. Only the keys the reader knows are asked for, and
+// there are fewer of those than the list holds, so an element with any
+// number of keys is read in linear time and without allocating.
 class FirstValues {
 public:
     const Json& of(const Json::Member& member) {
         std::string_view name(member.name.GetString(), member.name.GetStringLength());
-        for (const auto& [seen, value] : seen_)
-            if (seen == name)
-                return *value;
-        seen_.emplace_back(name, &member.value);
+        for (size_t i = 0; i < count_; ++i)
+            if (seen_[i].first == name)
+                return *seen_[i].second;
+        if (count_ < seen_.size())
+            seen_[count_++] = {name, &member.value};
         return member.value;
     }
 
 private:
-    std::vector<std::pair<std::string_view, const Json*>> seen_;
+    std::array<std::pair<std::string_view, const Json*>, 32> seen_;
+    size_t count_ = 0;
 };
 
 class JsonSceneReader {
 public:
-    JsonSceneReader(MScene& scene, const SceneLoadContext& context) : scene_(scene), context_(context) {
+    JsonSceneReader(MScene& scene, const SceneLoadContext& context)
+        : scene_(scene), context_(context), firstElement_(scene.elements.size()) {
         std::string_view suffix = context.languageSuffix;
         language_ = suffix.starts_with('_') ? suffix.substr(1) : suffix;
     }
@@ -74,6 +78,7 @@ public:
     void readGroups(const Json& object) {
         if (!object.IsObject())
             return;
+        indexNames();
         for (auto m = object.MemberBegin(); m != object.MemberEnd(); ++m) {
             Symbol* name = intern(std::string_view(m->name.GetString(), m->name.GetStringLength()));
             MGroup* group = scene_.findGroup(name);
@@ -114,10 +119,8 @@ private:
         MElement* element = nullptr;
         if (Symbol* name = acceptedName(fileName)) {
             element = scene_.createElement(nullptr, name, false);
-            if (element) {
+            if (element)
                 element->setParent(parent);
-                names_.emplace(name, element);
-            }
         }
         if (!body.IsObject())
             return;
@@ -150,16 +153,29 @@ private:
         return last;
     }
 
+    // The elements this file created, by name; the stable sort keeps the
+    // first of each name first.
+    void indexNames() {
+        names_.clear();
+        for (size_t i = firstElement_; i < scene_.elements.size(); ++i)
+            names_.emplace_back(scene_.elements[i]->name, scene_.elements[i]);
+        std::stable_sort(names_.begin(), names_.end(),
+                         [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
+    }
+
     MElement* byName(std::string_view name) {
-        auto found = names_.find(intern(name));
-        return found == names_.end() ? nullptr : found->second;
+        Symbol* symbol = intern(name);
+        auto found = std::lower_bound(names_.begin(), names_.end(), symbol,
+                                      [](const auto& entry, Symbol* s) { return std::less<>()(entry.first, s); });
+        return found != names_.end() && found->first == symbol ? found->second : nullptr;
     }
 
     MScene& scene_;
     const SceneLoadContext& context_;
+    const size_t firstElement_;
     std::string_view language_;
     // The first element of each name, for group members.
-    std::unordered_map<Symbol*, MElement*> names_;
+    std::vector<std::pair<Symbol*, MElement*>> names_;
 };
 
 } // namespace
