@@ -102,12 +102,15 @@ VariableEntry* newArrayEntry(Scope& scope, int kind, Symbol* name, bool allList)
     return allList ? scope.addAllArray(name, cell, array) : scope.addEntry(kind, name, cell, array);
 }
 
+// The element array of that "_ALL[]" name, made when missing.
+VariableEntry* allArrayEntry(Scope& scope, Symbol* name) {
+    for (VariableEntry* entry : scope.allArrays())
+        if (entry->name == name) return entry;
+    return newArrayEntry(scope, KindElement, name, true);
+}
+
 Value* findArrayVariable(Scope& scope, int kind, Symbol* name, bool create) {
-    if (kind == KindElement && name->length > 5 && endsWith(name, "_ALL[]")) {
-        for (VariableEntry* entry : scope.allArrays())
-            if (entry->name == name) return entry->cell;
-        return newArrayEntry(scope, kind, name, true)->cell;
-    }
+    if (kind == KindElement && name->length > 5 && endsWith(name, "_ALL[]")) return allArrayEntry(scope, name)->cell;
     if (VariableEntry* entry = scope.findArray(kind, name)) return entry->cell;
     if (!create) return nullptr;
     return newArrayEntry(scope, kind, name, false)->cell;
@@ -211,10 +214,14 @@ Value* declareElementVariable(Scope& scope, Symbol* name, Value* cell) {
     int baseLength = static_cast<int>(underscore - text);
     char base[256];
     if (baseLength + 7 > static_cast<int>(sizeof base)) return declared;
-    std::memcpy(base, text, baseLength);
-    std::memcpy(base + baseLength, "_ALL[]", 7);
-    Value* all = findVariable(scope, KindElement, intern(base, baseLength + 6), nullptr, true);
-    if (all && all->is(ValueType::Array)) all->as<ArrayObject>()->append(declared);
+    VariableEntry* family = scope.lastAllArray;
+    if (!family || family->name->length != baseLength + 6 || std::memcmp(family->name->text, text, baseLength) != 0) {
+        std::memcpy(base, text, baseLength);
+        std::memcpy(base + baseLength, "_ALL[]", 7);
+        family = scope.lastAllArray = allArrayEntry(scope, intern(base, baseLength + 6));
+    }
+    Value* all = family->cell;
+    if (all->is(ValueType::Array)) all->as<ArrayObject>()->append(declared);
     return declared;
 }
 

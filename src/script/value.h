@@ -201,6 +201,9 @@ public:
     std::vector<AnimationCue*> cues;         // when
     std::vector<PointerTarget> targets;      // collected by the target pass
     size_t builtInVariables = 0;             // kind-0 entries made before compiling
+    // The "_ALL[]" array an element joined last: the elements of one family
+    // are declared in a row.
+    VariableEntry* lastAllArray = nullptr;
 
     // Appends an entry whose storage stays put for the scope's life.
     VariableEntry* addEntry(int kind, Symbol* name, Value* cell, ArrayObject* array);

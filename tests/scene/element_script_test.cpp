@@ -66,14 +66,16 @@ TEST_F(ElementFixture, ElementsJoinTheArraysTheirNamesGive) {
     make("lamp_red");
     make("room$bulb_3");
     make("bulb");
+    MElement* late = make("lamp_late"); // its family comes back after another
     run("init {\n"
-        "  set #all $lamp_ALL[].count\n  set #numbered $lamp[].count\n"
+        "  set #all $lamp_ALL[].count\n  set #numbered $lamp[].count\n  set #late $lamp_ALL[4]\n"
         "  set #first $lamp_ALL[1]\n  set #slot1 $lamp[1]\n  set #array $lamp_2.array\n"
         "  set #bulbs $room$bulb_ALL[].count\n"
         "  set #sum 0\n"
         "  for_each %e $lamp_ALL[] {\n    add #sum %e.index\n  }\n"
         "}\n");
-    EXPECT_EQ(number("all"), 3) << "every lamp_ name, in creation order";
+    EXPECT_EQ(number("all"), 4) << "every lamp_ name, in creation order";
+    EXPECT_EQ(value("late").as<MElement>(), late);
     EXPECT_EQ(value("first").as<MElement>(), second);
     EXPECT_EQ(number("numbered"), 2) << "only numbered names take array slots";
     EXPECT_EQ(value("slot1").as<MElement>(), first);
