@@ -3,7 +3,7 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
-#include <array>
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -36,23 +36,30 @@ bool validNameChar(char c) {
 }
 
 // A key written twice in one element applies the value of its first
-// occurrence each time. Only the keys the reader knows are asked for, and
-// there are fewer of those than the list holds, so an element with any
-// number of keys is read in linear time and without allocating.
+// occurrence each time. Only the keys the reader knows are asked for: each
+// has one or two characters, which make its code, and there are fewer of
+// them than the list holds, so an element with any number of keys is read
+// in linear time and without allocating or clearing memory.
 class FirstValues {
 public:
     const Json& of(const Json::Member& member) {
-        std::string_view name(member.name.GetString(), member.name.GetStringLength());
+        const char* name = member.name.GetString();
+        const uint16_t code = static_cast<uint16_t>(static_cast<uint8_t>(name[0]) |
+                                                    (member.name.GetStringLength() > 1 ? static_cast<uint8_t>(name[1]) << 8 : 0));
         for (size_t i = 0; i < count_; ++i)
-            if (seen_[i].first == name)
-                return *seen_[i].second;
-        if (count_ < seen_.size())
-            seen_[count_++] = {name, &member.value};
+            if (codes_[i] == code)
+                return *values_[i];
+        if (count_ < kCapacity) {
+            codes_[count_] = code;
+            values_[count_++] = &member.value;
+        }
         return member.value;
     }
 
 private:
-    std::array<std::pair<std::string_view, const Json*>, 32> seen_;
+    static constexpr size_t kCapacity = 32;
+    uint16_t codes_[kCapacity];
+    const Json* values_[kCapacity];
     size_t count_ = 0;
 };
 
