@@ -47,7 +47,7 @@ VariableEntry* Scope::addEntry(int kind, Symbol* name, Value* cell, ArrayObject*
     entries_.push_back({name, cell, array, this});
     VariableEntry* entry = &entries_.back();
     lists_[kind].push_back(entry);
-    indexFor(kind, array != nullptr).emplace(name, entry); // an earlier entry of the name stays first
+    indexFor(kind, array != nullptr).insert(name, entry); // an earlier entry of the name stays first
     return entry;
 }
 
@@ -58,13 +58,11 @@ VariableEntry* Scope::addAllArray(Symbol* name, Value* cell, ArrayObject* array)
 }
 
 VariableEntry* Scope::findPlain(int kind, Symbol* name) const {
-    auto found = plainIndex_[kind].find(name);
-    return found == plainIndex_[kind].end() ? nullptr : found->second;
+    return plainIndex_[kind].find(name);
 }
 
 VariableEntry* Scope::findArray(int kind, Symbol* name) const {
-    auto found = arrayIndex_[kind].find(name);
-    return found == arrayIndex_[kind].end() ? nullptr : found->second;
+    return arrayIndex_[kind].find(name);
 }
 
 VariableEntry* Scope::scan(int kind, const Symbol* name, bool array) const {
@@ -77,11 +75,11 @@ void Scope::renameEntry(int kind, VariableEntry* entry, Symbol* name) {
     const bool array = entry->array != nullptr;
     Symbol* old = entry->name;
     entry->name = name;
-    EntryIndex& index = indexFor(kind, array);
+    SymbolIndex& index = indexFor(kind, array);
     // Renames are rare: both names find their first entry again.
     for (const Symbol* changed : {static_cast<const Symbol*>(old), static_cast<const Symbol*>(name)}) {
         if (VariableEntry* first = scan(kind, changed, array))
-            index[changed] = first;
+            index.assign(changed, first);
         else
             index.erase(changed);
     }

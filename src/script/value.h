@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "script/symbol.h"
+#include "script/symbol_index.h"
 
 namespace glint {
 
@@ -217,15 +217,14 @@ public:
     void renameEntry(int kind, VariableEntry* entry, Symbol* name);
 
 private:
-    using EntryIndex = std::unordered_map<const Symbol*, VariableEntry*>;
-    EntryIndex& indexFor(int kind, bool array) { return array ? arrayIndex_[kind] : plainIndex_[kind]; }
+    SymbolIndex& indexFor(int kind, bool array) { return array ? arrayIndex_[kind] : plainIndex_[kind]; }
     // The first entry of the list with that name and array-ness, or null.
     VariableEntry* scan(int kind, const Symbol* name, bool array) const;
 
     ScriptScene* scene_;
     VariableList lists_[kVariableKinds];
-    EntryIndex plainIndex_[kVariableKinds];
-    EntryIndex arrayIndex_[kVariableKinds];
+    SymbolIndex plainIndex_[kVariableKinds];
+    SymbolIndex arrayIndex_[kVariableKinds];
     Value allViews_[kVariableKinds];
     VariableList allArrays_;
     std::deque<VariableEntry> entries_;
