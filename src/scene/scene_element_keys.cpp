@@ -291,6 +291,7 @@ void ElementKeyReader::polygons(int kind, const Json& value) {
         if (!polygon.IsArray())
             continue;
         points.clear();
+        points.reserve(std::min<size_t>(polygon.Size(), kMaxPolygonPoints));
         for (const Json& point : polygon.GetArray()) {
             if (points.size() >= static_cast<size_t>(kMaxPolygonPoints))
                 break;
