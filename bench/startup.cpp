@@ -12,13 +12,15 @@
 // is destroyed, after the clock has stopped.
 //
 // Where the player's time goes (Release, profiled): creating the window and
-// its GL context (mostly loading the GL driver) is over half the bare work
-// on its own; of the loading steps, reading the scene descriptions takes
-// most, and within them building the elements (taking them from the pools
-// and declaring each as a script variable) costs more than the parse
-// itself; compiling the scripts is most of the rest. Drawing the loading
-// screen's fifty frames on the software renderer (--draw) costs several
-// times everything else.
+// its GL context (loading the GL driver, then the context's own setup) is
+// three quarters of the bare work on its own; reading the scene
+// descriptions takes over half of the rest, the parse (the same as the bare
+// work's) about two fifths of it and building the elements (taking them
+// from the pools, declaring each as a script variable, reading its keys)
+// the others; compiling the scripts is the largest part of what remains
+// (then the engine's set-up and the frames themselves). Drawing the
+// loading screen's fifty frames on the software renderer (--draw) costs
+// several times everything else.
 //
 //   bench_startup [RUNS] [--draw]     (default 15 runs)
 #include "generated_game.h"
