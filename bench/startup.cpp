@@ -22,7 +22,8 @@
 // loading screen's fifty frames on the software renderer (--draw) costs
 // several times everything else.
 //
-//   bench_startup [RUNS] [--draw]     (default 15 runs)
+//   bench_startup [RUNS] [--draw]     (default 41 runs: fewer let two
+//   invocations on a shared machine differ by more than 5%)
 #include "generated_game.h"
 
 #include "app/application.h"
@@ -168,7 +169,7 @@ double median(std::vector<double> values) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int runs = 15;
+    int runs = 41;
     bool drawPixels = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--draw")
