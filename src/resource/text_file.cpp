@@ -65,6 +65,11 @@ void MTextFile::clear() {
     size_ = 0;
 }
 
+std::unique_ptr<char[]> MTextFile::release() {
+    size_ = 0;
+    return std::move(data_);
+}
+
 // Every caller fills the text's own bytes: only the terminator is cleared.
 void MTextFile::allocate(int32_t size) {
     data_ = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size) + kTerminatorSize);

@@ -20,6 +20,9 @@ public:
     // only appears in the warning trace.
     void assignText(const char* bytes, int32_t size, const char* name);
     void clear();
+    // Hands the loaded text over, with its zero bytes after it, and leaves
+    // the empty text; null when nothing is loaded.
+    std::unique_ptr<char[]> release();
 
     // Never null: the empty text before anything is loaded.
     char* data() { return data_ ? data_.get() : empty_; }

@@ -1,6 +1,5 @@
 #include "scene/scene_text_cache.h"
 
-#include <cstring>
 #include <string>
 
 #include "engine/resources/resource.h"
@@ -17,9 +16,7 @@ void readContent(const MScene& scene, const char* extension, SceneText& record) 
     MTextFile file;
     if (!file.loadText(resolveDataPath(path.c_str()))) return;
     record.size = file.size();
-    record.text = std::make_unique<char[]>(static_cast<size_t>(record.size) + 1);
-    std::memcpy(record.text.get(), file.data(), static_cast<size_t>(record.size));
-    record.text[record.size] = 0;
+    record.text = file.release();
 }
 
 } // namespace

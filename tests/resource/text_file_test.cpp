@@ -100,3 +100,14 @@ TEST_F(TextFileTest, EmptyBeforeLoading) {
     EXPECT_EQ(file.size(), 0);
     EXPECT_STREQ(file.data(), "");
 }
+
+TEST_F(TextFileTest, ReleaseHandsOverTheTerminatedTextAndLeavesTheFileEmpty) {
+    MTextFile file;
+    EXPECT_EQ(file.release(), nullptr);
+    file.assignText("\xEF\xBB\xBF" "abc", 6, "sample.txt");
+    std::unique_ptr<char[]> text = file.release();
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text.get(), "abc");
+    EXPECT_EQ(file.size(), 0);
+    EXPECT_STREQ(file.data(), "");
+}
