@@ -3,11 +3,11 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -43,9 +43,9 @@ bool validNameChar(char c) {
 class FirstValues {
 public:
     const Json& of(const Json::Member& member) {
-        const char* name = member.name.GetString();
-        const uint16_t code = static_cast<uint16_t>(static_cast<uint8_t>(name[0]) |
-                                                    (member.name.GetStringLength() > 1 ? static_cast<uint8_t>(name[1]) << 8 : 0));
+        const auto* name = reinterpret_cast<const uint8_t*>(member.name.GetString());
+        const uint16_t second = member.name.GetStringLength() > 1 ? name[1] : 0;
+        const uint16_t code = static_cast<uint16_t>(name[0] | second << 8);
         for (size_t i = 0; i < count_; ++i)
             if (codes_[i] == code)
                 return *values_[i];

@@ -1,7 +1,7 @@
 // A map from symbols to variable entries, kept in one flat table: symbols
-// are unique by address, so a key is a pointer and a lookup is one probe
-// into memory that holds the keys themselves. Scenes declare thousands of
-// elements, and a table of nodes paid a cache miss per step of a lookup.
+// are unique by address, so a key is a pointer, and a lookup probes memory
+// that holds the keys themselves, with no node to follow. Scenes declare
+// thousands of elements, each looked up as it is declared.
 #pragma once
 
 #include <cstddef>
