@@ -96,7 +96,10 @@ void KGameWindow::render() {
         presentHook(presentUser);
 
     SDL_GL_SwapWindow(window_);
-    SDL_Delay(1);
+    // A window on the engine's clock gives the processor back after each
+    // frame; one on a virtual clock (a driven run) has no time to wait for.
+    if (!frameClock)
+        SDL_Delay(1);
 }
 
 void KGameWindow::waitWhileInactive() {
