@@ -200,6 +200,24 @@ void readAllKinds(const std::vector<uint8_t>& bytes, bool ignoreChecks) {
 
 } // namespace
 
+// The running game keeps what the inputs make (pooled values, arrays,
+// instances) until its next start, so libFuzzer's check after each input
+// that allocated more than it freed would scan the whole game every time and
+// find nothing. It is turned off unless the command line asks for it; the
+// check at exit still runs.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<char*> arguments(*argv, *argv + *argc);
+    for (char* argument : arguments)
+        if (std::string(argument).rfind("-detect_leaks=", 0) == 0)
+            return 0;
+    static char off[] = "-detect_leaks=0";
+    arguments.insert(arguments.begin() + 1, off);
+    arguments.push_back(nullptr);
+    *argc = static_cast<int>(arguments.size()) - 1;
+    *argv = arguments.data();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     readAllKinds(std::vector<uint8_t>(data, data + size), false);
     if (size < 2)
