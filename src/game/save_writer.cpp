@@ -14,7 +14,7 @@ std::atomic<SaveWriter*> activeWriter{nullptr};
 
 } // namespace
 
-SaveWriter::SaveWriter() : worker_(startThread([this] { run(); })) {}
+SaveWriter::SaveWriter() = default;
 
 SaveWriter::~SaveWriter() {
     {
@@ -22,12 +22,17 @@ SaveWriter::~SaveWriter() {
         stopping_ = true;
     }
     changed_.notify_all();
-    worker_.join();
+    if (worker_.joinable())
+        worker_.join();
 }
 
+// The worker starts with the first file: a run that writes none (the tools,
+// a game that keeps nothing) has no thread for it.
 void SaveWriter::write(std::string path, std::vector<uint8_t> bytes, bool backups) {
     {
         std::lock_guard<std::mutex> hold(lock_);
+        if (!worker_.joinable())
+            worker_ = startThread([this] { run(); });
         Job* waiting = nullptr;
         for (Job& job : pending_)
             if (job.path == path)

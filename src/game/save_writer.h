@@ -18,7 +18,8 @@ namespace glint {
 class SaveWriter {
 public:
     SaveWriter();
-    // Writes what is still pending, then stops the worker.
+    // Writes what is still pending, then stops the worker (started with the
+    // first write).
     ~SaveWriter();
     SaveWriter(const SaveWriter&) = delete;
     SaveWriter& operator=(const SaveWriter&) = delete;

@@ -194,9 +194,10 @@ TEST_P(DamagedProfileTest, ADamagedFileIsKeptBesideItsPlaceAndItsSlotDropped) {
     EXPECT_EQ(nameOf(1), "Ben");
     EXPECT_EQ(profiles->index.number, 2);
     EXPECT_FALSE(fs::exists(user("Anna.profile")));
-    EXPECT_EQ(readFile(user("Anna.profile.damaged")), bytes);
+    EXPECT_EQ(readFile(user("Anna.profile.damaged")), "an older copy"); // never replaced
+    EXPECT_EQ(readFile(user("Anna.profile.damaged.2")), bytes);
     std::string line = "System: damaged file " + user("Anna.profile").string() + " kept as " +
-                       user("Anna.profile.damaged").string() + ", WARNING";
+                       user("Anna.profile.damaged.2").string() + ", WARNING";
     EXPECT_NE(memoryLog().find(line), std::string::npos) << memoryLog();
 }
 
