@@ -1,6 +1,7 @@
 // The loading sequence: one step per frame, so that the loading screen keeps
 // moving. Steps that walk the scene list handle at most eleven scenes per
 // frame and continue where they stopped.
+#include <algorithm>
 #include <utility>
 
 #include "app/application.h"
@@ -99,8 +100,15 @@ void MEngine::loadingStep() {
         if (MScene* particles = scenes.particles)
             particles->prepare(context);
         inventory->startHoverParticles();
+        // The system layers drawn over the play scene are readied as an
+        // opening scene is: they too place their elements from the centre
+        // of the game area.
+        MScene* const layers[] = {navigation->hud, navigation->overHud, navigation->overlay};
+        for (MScene* layer : layers)
+            if (layer)
+                layer->prepare(context);
         for (MScene* scene : scenes.scenes()) {
-            if (scene->flags.system && !scene->flags.play)
+            if ((scene->flags.system && !scene->flags.play) || std::ranges::find(layers, scene) != std::end(layers))
                 scene->acquireResources(context);
         }
         resources.beginLoadingSequence();

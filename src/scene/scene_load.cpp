@@ -106,7 +106,7 @@ void MScene::load(const SceneLoadContext& context) {
     // merged as well.
     for (size_t i = 0; i < applied.size(); ++i) {
         if (MConfiguration* config = applied[i]->extraConfig) {
-            for (const MConfigEntry* entry : config->entriesInFileOrder()) {
+            for (const MConfigEntry* entry : config->linesInFileOrder()) {
                 std::string_view key = entry->key->view();
                 bool keep = key.starts_with("scene:");
                 if (!keep && !key.starts_with("instance:"))

@@ -252,6 +252,22 @@ void countDownSignals(Scope& scope) {
     }
 }
 
+void markSignalRaised(ScriptSignal* signal) {
+    if (!signal || !signal->scope || signal->raised) return;
+    signal->raised = true;
+    signal->scope->raisedSignals.push_back(signal);
+}
+
+void runRaisedSignals(Scope& scope) {
+    if (scope.raisedSignals.empty()) return;
+    std::vector<ScriptSignal*> raised;
+    raised.swap(scope.raisedSignals);
+    for (ScriptSignal* signal : raised) {
+        signal->raised = false;
+        raiseSignal(signal);
+    }
+}
+
 // --- Hover and task passes --------------------------------------------------
 
 bool callTaskMember(ScriptTask* task, Symbol* name, const Value* argument) {
@@ -386,6 +402,7 @@ void runScenePasses(Scope& scope) {
     runDelayedBlocks(scope);
     runDelayedCalls(scope);
     countDownSignals(scope);
+    runRaisedSignals(scope);
     updateTasks(scope);
 }
 

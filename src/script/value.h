@@ -199,6 +199,7 @@ public:
     std::vector<DelayedCall*> delayedCalls;  // call_fx
     std::vector<DelayedBlock*> delayedBlocks; // after
     std::vector<AnimationCue*> cues;         // when
+    std::vector<ScriptSignal*> raisedSignals; // marked raised, in order
     std::vector<PointerTarget> targets;      // collected by the target pass
     size_t builtInVariables = 0;             // kind-0 entries made before compiling
     // The "_ALL[]" array an element joined last: the elements of one family

@@ -186,6 +186,16 @@ TEST_F(OptionsTest, TheStreamingConfigurationSetsFlagsForcesCursorsAndSplashes) 
     writeFile(folder / "other.xml", "<Other><ForceFullScreen>1</ForceFullScreen></Other>");
     readStreamingConfig(untouched, (folder / "other.xml").c_str());
     EXPECT_EQ(untouched.forceFullScreen, -1);
+
+    // Nested past the limit behind stray closing tags: refused, not parsed.
+    std::string deep;
+    for (int i = 0; i < 200000; ++i) deep += "</x>";
+    deep += "<StreamingServiceConfiguration><ForceFullScreen>1</ForceFullScreen>";
+    for (int i = 0; i < 200255; ++i) deep += "<a>";
+    for (int i = 0; i < 200255; ++i) deep += "</a>";
+    writeFile(folder / "deep.xml", deep + "</StreamingServiceConfiguration>");
+    readStreamingConfig(untouched, (folder / "deep.xml").c_str());
+    EXPECT_EQ(untouched.forceFullScreen, -1);
 }
 
 } // namespace
