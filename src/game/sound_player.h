@@ -5,6 +5,10 @@
 // list of playing sounds with their fades, the delayed starts, the music
 // that follows the scenes with its cross-fade, the ambient loop handed
 // over at the scene switch, and the per-tick sound step.
+//
+// The player holds the file of every scene sound it plays (loading it on
+// the first play) and lets go once the sound has been silent for
+// kSoundKeepAliveTicks.
 #pragma once
 
 #include "script/value.h"
@@ -73,11 +77,14 @@ private:
     float factor(const Value& option, const char* key) const;
     float backgroundLevel(const MSoundFile& file) const;
     MSoundFile* currentAmbient() const;
+    // The sound's file stays held for kSoundKeepAliveTicks more ticks.
+    void hold(MSceneSound& sound);
     void start(MSoundFile& file, float level);
     void join(MSoundFile& file);
     void drop(MSoundFile& file);
     void stepFades();
     void stepDelayedStarts();
+    void stepKeepAlive();
     void stepMusic();
     void updateMusicVolume();
     void endMusic(bool played);
@@ -89,6 +96,7 @@ private:
 
     std::vector<MSoundFile*> playingSounds_;
     std::vector<DelayedStart> delayedStarts_;
+    std::vector<MSceneSound*> heldSounds_; // held by the player
     MSceneSound* currentMusic_ = nullptr;
     MSceneSound* pendingMusic_ = nullptr;
     int32_t musicState_ = kMusicIdle;

@@ -1,5 +1,6 @@
 // The playing sounds with their fades, delayed starts, the music switch,
-// the ambient loop and what the commands start and stop.
+// the ambient loop, the files held for them, and what the commands start
+// and stop.
 #include "game/sound_player.h"
 
 #include "app/options.h"
@@ -33,6 +34,15 @@ void MSoundPlayer::drop(MSoundFile& file) {
     playingSounds_.erase(std::remove(playingSounds_.begin(), playingSounds_.end(), &file), playingSounds_.end());
 }
 
+void MSoundPlayer::hold(MSceneSound& sound) {
+    sound.keepAlive = kSoundKeepAliveTicks;
+    if (sound.held & kSoundHeldByPlayer)
+        return;
+    resources_.acquire(sound.file, true);
+    sound.held |= kSoundHeldByPlayer;
+    heldSounds_.push_back(&sound);
+}
+
 void MSoundPlayer::start(MSoundFile& file, float level) {
     applySoundLevel(file, level);
     file.play();
@@ -42,6 +52,7 @@ void MSoundPlayer::soundStep() {
     stepFades();
     stepDelayedStarts();
     stepMusic();
+    stepKeepAlive();
 }
 
 void MSoundPlayer::stepFades() {
@@ -77,6 +88,19 @@ void MSoundPlayer::stepDelayedStarts() {
         file.fadeSteps = 0;
         start(file, level);
         join(file);
+    }
+}
+
+// A played sound is let go once it has been silent for kSoundKeepAliveTicks.
+void MSoundPlayer::stepKeepAlive() {
+    for (size_t i = heldSounds_.size(); i-- > 0;) {
+        MSceneSound& sound = *heldSounds_[i];
+        if (sound.file->isPlaying() || --sound.keepAlive > 0)
+            continue;
+        resources_.release(sound.file);
+        sound.held &= ~kSoundHeldByPlayer;
+        sound.keepAlive = kSoundKeepAliveTicks;
+        heldSounds_.erase(heldSounds_.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }
 
@@ -222,7 +246,7 @@ void MSoundPlayer::stopSwitchSounds() {
 }
 
 void MSoundPlayer::playSound(MSceneSound& sound, float volume, int32_t delayTicks, int32_t fadeTicks) {
-    holdForPlaying(sound, resources_);
+    hold(sound);
     MSoundFile& file = *sound.file;
     bool playing = file.isPlaying();
     if (volume <= kSilentLevel && fadeTicks <= 0) {
