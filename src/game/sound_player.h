@@ -8,7 +8,7 @@
 //
 // The player holds the file of every scene sound it plays (loading it on
 // the first play) and lets go once the sound has been silent for
-// kSoundKeepAliveTicks.
+// kSoundKeepAliveTicks; a delayed start holds its file until it starts.
 #pragma once
 
 #include "script/value.h"
@@ -69,7 +69,7 @@ public:
 private:
     struct DelayedStart {
         int32_t ticks;
-        MSoundFile* file;
+        MSoundFile* file; // held by the record
         float level;
     };
 

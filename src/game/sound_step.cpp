@@ -84,6 +84,9 @@ void MSoundPlayer::stepDelayedStarts() {
         MSoundFile& file = *record.file;
         float level = record.level;
         delayedStarts_.erase(delayedStarts_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (file.owner)
+            hold(*file.owner);
+        resources_.release(&file);
         file.targetLevel = level;
         file.fadeSteps = 0;
         start(file, level);
@@ -233,7 +236,12 @@ void MSoundPlayer::stopSceneSounds(MScene* scene, bool all) {
 }
 
 void MSoundPlayer::cancelDelayedStarts(MScene* scene) {
-    std::erase_if(delayedStarts_, [scene](const DelayedStart& r) { return !scene || belongsTo(*r.file, scene); });
+    std::erase_if(delayedStarts_, [this, scene](const DelayedStart& r) {
+        if (scene && !belongsTo(*r.file, scene))
+            return false;
+        resources_.release(r.file);
+        return true;
+    });
 }
 
 void MSoundPlayer::stopSwitchSounds() {
@@ -264,6 +272,7 @@ void MSoundPlayer::playSound(MSceneSound& sound, float volume, int32_t delayTick
     if (volume <= kSilentLevel)
         return; // a fade out of a sound that is not playing
     if (delayTicks > 0) {
+        resources_.acquire(&file, true);
         delayedStarts_.push_back({delayTicks, &file, volume});
         return;
     }

@@ -1,9 +1,11 @@
 // A small game heard through the disk driver: music that follows the
 // scenes with its cross-fade, a looping effect mixed over it at the level
-// of its category, an effect that plays on through a scene switch, and a
-// scene whose music file is missing.
+// of its category, effects that start late or play on through a scene
+// switch, and a scene whose music file is missing.
 #include "audio_analysis.h"
 #include "game/game_folder.h"
+
+#include <algorithm>
 
 using namespace glint::test;
 
@@ -23,10 +25,12 @@ protected:
                  "door": {"I": ["door.png"], "D": [40, 80], "X": 100, "Z": 5},
                  "bell": {"I": ["door.png"], "D": [40, 40], "X": -120, "Y": -80, "Z": 5},
                  "chimes": {"I": ["door.png"], "D": [40, 40], "X": -120, "Y": 80, "Z": 5},
-                 "hummer": {"I": ["door.png"], "D": [40, 40], "X": -40, "Y": -80, "Z": 5}}})",
+                 "hummer": {"I": ["door.png"], "D": [40, 40], "X": -40, "Y": -80, "Z": 5},
+                 "clock": {"I": ["door.png"], "D": [40, 40], "X": 40, "Y": -80, "Z": 5}}})",
               "init {\n  set $door.goto_scene +hall\n  set #ambient *amb_wind\n  enable @leave\n  enable @ring\n"
-              "  enable @chime\n  enable @hum\n  music *m_theme\n}\n"
+              "  enable @chime\n  enable @hum\n  enable @strike\n  music *m_theme\n}\n"
               "action hum hand $hummer ? {\n  do {\n    sound *hum\n  }\n}\n"
+              "action strike hand $clock ? {\n  do {\n    sound *gong 1 5.5\n  }\n}\n"
               "action chime hand $chimes ? {\n  do {\n    sound *bell[]\n  }\n}\n"
               "action ring hand $bell ? {\n  do {\n    sound *beep 0.5\n  }\n}\n"
               "action leave hand $door ? {\n  do {\n    music *hall:m_hall 1\n    goto $door\n  }\n}\n");
@@ -38,7 +42,7 @@ protected:
         image("data/hall/bg.png", "rgb(40,90,120)");
         image("data/cellar/bg.png", "rgb(10,10,10)");
         file("data/startup/_sounds/_sounds.cfg",
-             "m_theme=L\r\nbeep=0.5 L\r\namb_wind=L\r\nbell_1=\r\nbell_2=\r\nbell_3=\r\nhum=LX\r\n");
+             "m_theme=L\r\nbeep=0.5 L\r\namb_wind=L\r\nbell_1=\r\nbell_2=\r\nbell_3=\r\nhum=LX\r\ngong=\r\n");
         file("data/hall/_sounds/_sounds.cfg", "m_hall=L\r\namb_rain=L\r\n");
         ASSERT_TRUE(makeTone((game / "data/startup/_sounds/m_theme.ogg").string(), 44100, 2, 16, 1, 440));
         ASSERT_TRUE(makeTone((game / "data/startup/_sounds/beep.ogg").string(), 22050, 1, 16, 0.5, 880));
@@ -46,6 +50,7 @@ protected:
         ASSERT_TRUE(makeTone((game / "data/startup/_sounds/amb_wind.ogg").string(), 22050, 1, 16, 0.5, 300));
         ASSERT_TRUE(makeTone((game / "data/hall/_sounds/amb_rain.ogg").string(), 22050, 1, 16, 0.5, 350));
         ASSERT_TRUE(makeTone((game / "data/startup/_sounds/hum.ogg").string(), 22050, 1, 16, 0.5, 990));
+        ASSERT_TRUE(makeTone((game / "data/startup/_sounds/gong.ogg").string(), 22050, 1, 16, 0.5, 1100));
         for (int i = 1; i <= 3; ++i)
             ASSERT_TRUE(makeTone((game / ("data/startup/_sounds/bell_" + std::to_string(i) + ".ogg")).string(), 22050,
                                  1, 16, 0.15, 400 + 100 * i));
@@ -145,6 +150,26 @@ TEST_F(SoundPlayTest, AnArrayOfSoundsPlaysItsItemsInTurn) {
 
 // Effects at the sound option 0.7 and their own volume 1: level 70.
 const double kEffect = 0.5 * 32767 * gainOf(tableMb(70));
+
+TEST_F(SoundPlayTest, ASoundDelayedBeyondItsKeepAliveTimeStillPlays) {
+    // The click asks for the gong 5.5 s later, longer than a silent sound
+    // is held.
+    std::vector<int16_t> pcm = playCaptured(800, "100 click 200 40\n");
+    std::vector<double> theme = windows(pcm, 440), gong = windows(pcm, 1100);
+    auto first = [](const std::vector<double>& levels, double above) {
+        for (size_t i = 0; i < levels.size(); ++i)
+            if (levels[i] > above)
+                return static_cast<int>(i);
+        return -1;
+    };
+    int music = first(theme, 1000), struck = first(gong, kEffect * 0.5);
+    ASSERT_GE(music, 0);
+    ASSERT_GE(struck, 0) << "the gong is heard";
+    // 6.5 s after the theme began; the capture's clock may lag the
+    // player's on a busy machine, so only "much later" is asked.
+    EXPECT_GT(struck - music, 40) << "not before its delay";
+    EXPECT_NEAR(*std::max_element(gong.begin(), gong.end()), kEffect, kEffect * 0.05);
+}
 
 TEST_F(SoundPlayTest, AKeepOnStopSoundPlaysOnThroughASceneSwitch) {
     // The hum starts, then the door leads to the hall.
