@@ -67,7 +67,9 @@ void MSoundPlayer::stepFades() {
             file.level += (file.targetLevel - file.level) / file.fadeSteps;
             file.fadeSteps -= 1;
         }
-        if (file.level > kSilentLevel) {
+        // Too quiet to be heard: a sound fading out ends here; one fading
+        // in has only just begun.
+        if (file.level > kSilentLevel || file.targetLevel > file.level) {
             applySoundLevel(file, file.level);
             continue;
         }

@@ -1,7 +1,7 @@
 // A small game heard through the disk driver: music that follows the
 // scenes with its cross-fade, a looping effect mixed over it at the level
-// of its category, effects that start late or play on through a scene
-// switch, and a scene whose music file is missing.
+// of its category, effects that start late, fade in or play on through a
+// scene switch, and a scene whose music file is missing.
 #include "audio_analysis.h"
 #include "game/game_folder.h"
 
@@ -26,11 +26,13 @@ protected:
                  "bell": {"I": ["door.png"], "D": [40, 40], "X": -120, "Y": -80, "Z": 5},
                  "chimes": {"I": ["door.png"], "D": [40, 40], "X": -120, "Y": 80, "Z": 5},
                  "hummer": {"I": ["door.png"], "D": [40, 40], "X": -40, "Y": -80, "Z": 5},
-                 "clock": {"I": ["door.png"], "D": [40, 40], "X": 40, "Y": -80, "Z": 5}}})",
+                 "clock": {"I": ["door.png"], "D": [40, 40], "X": 40, "Y": -80, "Z": 5},
+                 "organ": {"I": ["door.png"], "D": [40, 40], "X": -40, "Y": 80, "Z": 5}}})",
               "init {\n  set $door.goto_scene +hall\n  set #ambient *amb_wind\n  enable @leave\n  enable @ring\n"
-              "  enable @chime\n  enable @hum\n  enable @strike\n  music *m_theme\n}\n"
+              "  enable @chime\n  enable @hum\n  enable @strike\n  enable @swell\n  music *m_theme\n}\n"
               "action hum hand $hummer ? {\n  do {\n    sound *hum\n  }\n}\n"
               "action strike hand $clock ? {\n  do {\n    sound *gong 1 5.5\n  }\n}\n"
+              "action swell hand $organ ? {\n  do {\n    sound *drone 0.5 0 5\n  }\n}\n"
               "action chime hand $chimes ? {\n  do {\n    sound *bell[]\n  }\n}\n"
               "action ring hand $bell ? {\n  do {\n    sound *beep 0.5\n  }\n}\n"
               "action leave hand $door ? {\n  do {\n    music *hall:m_hall 1\n    goto $door\n  }\n}\n");
@@ -42,7 +44,8 @@ protected:
         image("data/hall/bg.png", "rgb(40,90,120)");
         image("data/cellar/bg.png", "rgb(10,10,10)");
         file("data/startup/_sounds/_sounds.cfg",
-             "m_theme=L\r\nbeep=0.5 L\r\namb_wind=L\r\nbell_1=\r\nbell_2=\r\nbell_3=\r\nhum=LX\r\ngong=\r\n");
+             "m_theme=L\r\nbeep=0.5 L\r\namb_wind=L\r\nbell_1=\r\nbell_2=\r\nbell_3=\r\nhum=LX\r\ngong=\r\n"
+             "drone=L\r\n");
         file("data/hall/_sounds/_sounds.cfg", "m_hall=L\r\namb_rain=L\r\n");
         ASSERT_TRUE(makeTone((game / "data/startup/_sounds/m_theme.ogg").string(), 44100, 2, 16, 1, 440));
         ASSERT_TRUE(makeTone((game / "data/startup/_sounds/beep.ogg").string(), 22050, 1, 16, 0.5, 880));
@@ -51,6 +54,7 @@ protected:
         ASSERT_TRUE(makeTone((game / "data/hall/_sounds/amb_rain.ogg").string(), 22050, 1, 16, 0.5, 350));
         ASSERT_TRUE(makeTone((game / "data/startup/_sounds/hum.ogg").string(), 22050, 1, 16, 0.5, 990));
         ASSERT_TRUE(makeTone((game / "data/startup/_sounds/gong.ogg").string(), 22050, 1, 16, 0.5, 1100));
+        ASSERT_TRUE(makeTone((game / "data/startup/_sounds/drone.ogg").string(), 22050, 1, 16, 0.5, 1200));
         for (int i = 1; i <= 3; ++i)
             ASSERT_TRUE(makeTone((game / ("data/startup/_sounds/bell_" + std::to_string(i) + ".ogg")).string(), 22050,
                                  1, 16, 0.15, 400 + 100 * i));
@@ -184,6 +188,23 @@ TEST_F(SoundPlayTest, AKeepOnStopSoundPlaysOnThroughASceneSwitch) {
     ASSERT_GT(end, 10u) << "the switch to the hall was heard";
     for (size_t i = end - 10; i < end; ++i)
         EXPECT_NEAR(hum[i], kEffect, kEffect * 0.05) << "window " << i << " of " << hum.size();
+}
+
+TEST_F(SoundPlayTest, ASlowFadeInRisesFromSilence) {
+    // The drone rises to 0.5 over 5 s; the run hears its first 4 s.
+    std::vector<int16_t> pcm = playCaptured(500, "100 click 120 200\n");
+    std::vector<double> drone = windows(pcm, 1200);
+    size_t start = 0;
+    while (start < drone.size() && drone[start] < 30)
+        ++start;
+    ASSERT_LT(start + 25, drone.size()) << "the drone is heard";
+    EXPECT_LT(drone[start + 5], drone[start + 15]);
+    EXPECT_LT(drone[start + 15], drone[start + 25]);
+    // It rises to level 35 (0.5 times the option 0.7) and is far from it
+    // when the run ends, 3.5 s into the fade.
+    double full = 0.5 * 32767 * gainOf(tableMb(35));
+    EXPECT_LT(drone[start], full * 0.05);
+    EXPECT_LT(*std::max_element(drone.begin(), drone.end()), full * 0.8);
 }
 
 TEST_F(SoundPlayTest, AMissingOrDamagedFileLeavesItsSoundSilentAndTheGameRunning) {
