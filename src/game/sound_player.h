@@ -8,7 +8,8 @@
 //
 // The player holds the file of every scene sound it plays (loading it on
 // the first play) and lets go once the sound has been silent for
-// kSoundKeepAliveTicks; a delayed start holds its file until it starts.
+// kSoundKeepAliveTicks, or when its scene closes while it is silent; a
+// delayed start holds its file until it starts.
 #pragma once
 
 #include "script/value.h"
@@ -51,6 +52,9 @@ public:
     void startAmbient(MSoundFile& file);
     void stopSceneSounds(MScene* scene, bool all);
     void cancelDelayedStarts(MScene* scene);
+    // A scene closes: its sounds that are silent are let go now; one that
+    // plays on (kept on through a scene switch) stays held.
+    void letGoOfSilentSounds(const MScene& scene);
     // Before a scene switch: looped and queued sounds, effects and the voice.
     void stopSwitchSounds();
     void soundStep();
@@ -79,6 +83,7 @@ private:
     MSoundFile* currentAmbient() const;
     // The sound's file stays held for kSoundKeepAliveTicks more ticks.
     void hold(MSceneSound& sound);
+    void letGo(size_t heldIndex);
     void start(MSoundFile& file, float level);
     void join(MSoundFile& file);
     void drop(MSoundFile& file);

@@ -96,16 +96,28 @@ void MSoundPlayer::stepDelayedStarts() {
     }
 }
 
+void MSoundPlayer::letGo(size_t heldIndex) {
+    MSceneSound& sound = *heldSounds_[heldIndex];
+    resources_.release(sound.file);
+    sound.held &= ~kSoundHeldByPlayer;
+    sound.keepAlive = kSoundKeepAliveTicks;
+    heldSounds_.erase(heldSounds_.begin() + static_cast<std::ptrdiff_t>(heldIndex));
+}
+
 // A played sound is let go once it has been silent for kSoundKeepAliveTicks.
 void MSoundPlayer::stepKeepAlive() {
     for (size_t i = heldSounds_.size(); i-- > 0;) {
         MSceneSound& sound = *heldSounds_[i];
-        if (sound.file->isPlaying() || --sound.keepAlive > 0)
-            continue;
-        resources_.release(sound.file);
-        sound.held &= ~kSoundHeldByPlayer;
-        sound.keepAlive = kSoundKeepAliveTicks;
-        heldSounds_.erase(heldSounds_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!sound.file->isPlaying() && --sound.keepAlive <= 0)
+            letGo(i);
+    }
+}
+
+void MSoundPlayer::letGoOfSilentSounds(const MScene& scene) {
+    for (size_t i = heldSounds_.size(); i-- > 0;) {
+        MSceneSound& sound = *heldSounds_[i];
+        if (sound.owner() == &scene && !sound.file->isPlaying())
+            letGo(i);
     }
 }
 
