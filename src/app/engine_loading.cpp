@@ -155,7 +155,9 @@ SceneLoadContext MEngine::sceneLoadContext() {
             std::move(hooks)};
 }
 
-// The sound lists of scenes: built when a scene loads, held while it is open.
+// The sound lists of scenes: built when a scene loads, held while it is
+// open; what the player holds of a closing scene goes with it unless it
+// still plays.
 SceneLoaderHooks MEngine::sceneSoundHooks() {
     SceneLoaderHooks hooks;
     SoundListSettings settings{app.settings.musicExt, app.settings.soundsExt, app.settings.preloadSounds};
@@ -163,8 +165,10 @@ SceneLoaderHooks MEngine::sceneSoundHooks() {
     hooks.buildSoundList = [manager, settings](MScene& scene, MConfiguration& list) {
         buildSceneSoundList(scene, list, *manager, settings);
     };
-    hooks.holdSounds = [manager, settings](MScene& scene, bool acquire) {
+    hooks.holdSounds = [this, manager, settings](MScene& scene, bool acquire) {
         holdSceneSounds(scene, *manager, settings.preload, acquire);
+        if (!acquire && soundPlayer)
+            soundPlayer->letGoOfSilentSounds(scene);
     };
     return hooks;
 }
