@@ -81,9 +81,11 @@ void executeTask(ScriptTask* task) {
     if (task->handler) callFunction(task->handler, nullptr, s.stack + s.top, 0, false);
     if (task->state == TaskExecuted) {
         bool mandatory = task->description && task->description->mandatory;
-        if (mandatory)
+        if (mandatory) {
+            ScriptErrorPlace at(s.store.placeOf(task->description->declaration));
             scriptError("State of task %s in script %s is invalid!", task->name->text,
                         task->scope ? task->scope->sceneName() : "");
+        }
         task->state = mandatory ? TaskCompleted : TaskEnabled;
         propagate(task);
     }
