@@ -21,7 +21,7 @@ class MResource;
 class MResourceManager;
 class MScene;
 class MSceneRegistry;
-struct Scope;
+class Scope;
 
 constexpr int kItemSlots = 10;
 constexpr int kSubSceneSlots = 10;
