@@ -44,7 +44,7 @@ void parseJsonContent(MScene& scene, const SceneLoadContext& context) {
     Symbol* source = dot == std::string_view::npos ? scene.name : intern(name.substr(dot + 1));
     const SceneText& content = context.sceneText(source);
     if (content.text)
-        parseJsonScene(scene, context, content.text.get(), static_cast<size_t>(content.size));
+        parseJsonScene(scene, context, content.text.get(), static_cast<size_t>(content.size), content.path);
 }
 
 MScene* requestedScene(const SceneLoadContext& context, Symbol* name) {

@@ -95,6 +95,10 @@ void runRaisedSignals(Scope& scope);
 void updateTasks(Scope& scope, TaskPass pass = TaskPass::Normal);
 void runScenePasses(Scope& scope);
 
+// Whether the scene has timed work that will run while it stays active: a
+// signal counting down (and not paused), a call_fx call or an after block.
+bool hasPendingTimers(const Scope& scope);
+
 // Delayed work: call_fx and after.
 void addDelayedCall(Scope& scope, int32_t ticks, const Value& target, const Value* arguments, int count);
 void addDelayedBlock(Scope& scope, int32_t ticks, Block* block);
