@@ -43,8 +43,10 @@ const char kEndOfLine[] = "";
 // restored in place) and the argument buffers of the statement at hand.
 class ScriptReader {
 public:
-    ScriptReader(Scope& s, char* text, const IncludeContext& context)
-        : scope(s), include(context), lines_(text) {}
+    ScriptReader(Scope& s, char* text, const IncludeContext& context, const char* file)
+        : scope(s), include(context), lines_(text) {
+        place.file = file && *file ? file : nullptr;
+    }
 
     // The next word of the current line, kEndOfLine when the line is done
     // (the call after that reads the next line), null at the end of the text.
@@ -52,6 +54,7 @@ public:
         if (exhausted_) {
             char* line = lines_.nextLine();
             if (!line) return nullptr;
+            place.line = lines_.lineNumber();
             words_.reset(line);
             exhausted_ = false;
         }
@@ -76,6 +79,7 @@ public:
 
     Scope& scope;
     IncludeContext include;
+    ScriptPlace place; // what errors report while this reader reads
     char args[kMaxArguments][kArgumentBufferSize];
 
 private:
@@ -542,12 +546,54 @@ ListEnd skipList(ScriptReader& reader, bool nested) {
     }
 }
 
-void compileSource(Scope& scope, ListTail& list, ScriptSource& source, const IncludeContext& include, int level) {
-    ++source.useCount;
+struct CompileScopeGuard {
+    explicit CompileScopeGuard(Scope& scope)
+        : savedCompile_(script().compile.scope), savedExec_(script().ctx.scope), savedError_(scriptErrorScope()),
+          savedScene_(script().ctx.scene) {
+        script().compile.scope = &scope;
+        script().ctx.scope = &scope;
+        script().ctx.scene = Value::fromPointer(ValueType::Scene, scope.scene());
+        setScriptErrorScope(&scope);
+    }
+    ~CompileScopeGuard() {
+        script().compile.scope = savedCompile_;
+        script().ctx.scope = savedExec_;
+        script().ctx.scene = savedScene_;
+        setScriptErrorScope(savedError_);
+    }
+
+private:
+    Scope* savedCompile_;
+    Scope* savedExec_;
+    Scope* savedError_;
+    Value savedScene_;
+};
+
+// Errors name the place of the innermost source being read; an include
+// puts the includer's place back when it ends.
+class PlaceGuard {
+public:
+    explicit PlaceGuard(const ScriptPlace* place) : saved_(scriptPlace()) { setScriptPlace(place); }
+    ~PlaceGuard() { setScriptPlace(saved_); }
+    PlaceGuard(const PlaceGuard&) = delete;
+    PlaceGuard& operator=(const PlaceGuard&) = delete;
+
+private:
+    const ScriptPlace* saved_;
+};
+
+void compileText(Scope& scope, ListTail& list, char* text, const char* file, const IncludeContext& include,
+                 int level) {
     // Each reader owns 62 KiB of argument buffers: keep them off the stack.
-    auto reader = std::make_unique<ScriptReader>(scope, source.text.get(), include);
+    auto reader = std::make_unique<ScriptReader>(scope, text, include, file);
+    PlaceGuard place(&reader->place);
     if (compileList(*reader, list, level, false) == ListEnd::Brace && reader->nextStatementWord())
         scriptError("Unexpected end of script");
+}
+
+void compileSource(Scope& scope, ListTail& list, ScriptSource& source, const IncludeContext& include, int level) {
+    ++source.useCount;
+    compileText(scope, list, source.text.get(), source.path.c_str(), include, level);
 }
 
 } // namespace
@@ -574,29 +620,6 @@ bool compileScript(Scope& scope, ListTail& list, Symbol* name, const IncludeCont
 
 namespace {
 
-struct CompileScopeGuard {
-    explicit CompileScopeGuard(Scope& scope)
-        : savedCompile_(script().compile.scope), savedExec_(script().ctx.scope), savedError_(scriptErrorScope()),
-          savedScene_(script().ctx.scene) {
-        script().compile.scope = &scope;
-        script().ctx.scope = &scope;
-        script().ctx.scene = Value::fromPointer(ValueType::Scene, scope.scene());
-        setScriptErrorScope(&scope);
-    }
-    ~CompileScopeGuard() {
-        script().compile.scope = savedCompile_;
-        script().ctx.scope = savedExec_;
-        script().ctx.scene = savedScene_;
-        setScriptErrorScope(savedError_);
-    }
-
-private:
-    Scope* savedCompile_;
-    Scope* savedExec_;
-    Scope* savedError_;
-    Value savedScene_;
-};
-
 ListTail topLevelTail(Scope& scope) {
     ListTail tail{&scope.topLevel};
     for (NodeRef ref = scope.topLevel; !ref.empty();) {
@@ -608,6 +631,25 @@ ListTail topLevelTail(Scope& scope) {
 }
 
 } // namespace
+
+bool runCommandLine(Scope& scope, const char* line) {
+    CompileScopeGuard guard(scope);
+    std::string text(line);
+    NewLocalRoot locals(true);
+    Block* block = script().store.newBlock();
+    block->hasLocals = true;
+    script().compile.root = block;
+    ListTail tail{&block->first};
+    const unsigned errorsBefore = scriptErrorCount();
+    compileText(scope, tail, text.data(), "console", IncludeContext{}, kLevelCommands);
+    if (scriptErrorCount() != errorsBefore)
+        return false;
+    ExecContext saved = script().ctx;
+    script().ctx.task = script().ctx.element = script().ctx.item = script().ctx.self = Value();
+    runBlock(block, nullptr, 0, false);
+    script().ctx = saved;
+    return true;
+}
 
 void compileScene(Scope& scope) {
     if (scope.compiled) return;

@@ -25,6 +25,10 @@ bool loadScriptFile(const std::string& path, std::string& text) {
         dropByteOrderMark(text);
         return true;
     }
+    return loadGameScriptFile(path, text);
+}
+
+bool loadGameScriptFile(const std::string& path, std::string& text) {
     MTextFile file;
     if (!file.loadText(resolveDataPath(path.c_str()))) return false;
     text.assign(file.data(), static_cast<size_t>(file.size()));
@@ -60,7 +64,9 @@ ScriptSource* ScriptSourceList::find(Symbol* name, const char* folder) {
     std::string text;
     for (const std::string& path : candidates) {
         if (path.empty() || !loadScriptFile(path, text)) continue;
-        return add(name, text.data(), text.size());
+        ScriptSource* source = add(name, text.data(), text.size());
+        source->path = path;
+        return source;
     }
     return nullptr;
 }

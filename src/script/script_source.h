@@ -15,6 +15,7 @@ struct ScriptSource {
     int32_t length = 0;
     std::unique_ptr<char[]> text; // zero-terminated, byte-order mark removed
     int32_t useCount = 0;
+    std::string path; // the game path it was read from; empty for texts added
 };
 
 class ScriptSourceList {
@@ -38,8 +39,11 @@ private:
 // file, byte-order mark removed, UTF-16 converted.
 bool loadScriptFile(const std::string& path, std::string& text);
 
+// The resource layer's reading of a script file, whatever hook is set.
+bool loadGameScriptFile(const std::string& path, std::string& text);
+
 // Replaces the resource layer as the source of script files (tools that
-// generate scripts, tests); null restores it.
+// generate scripts, tests, the author's live reload); null restores it.
 using ScriptFileHook = bool (*)(const std::string& path, std::string& text);
 void setScriptFileHook(ScriptFileHook hook);
 
