@@ -65,14 +65,18 @@ void MHints::visit(ScriptTask* task) {
     if (const Value* own = task->members.get(sym::on_hint()); own && own->is(ValueType::Function))
         callTaskMember(task, sym::on_hint(), nullptr);
     const double value = numberIn(show);
-    if (task->hintable && !(value > kHintableThreshold))
+    if (task->hintable && !(value > kHintableThreshold)) {
+        note("%s: dropped, Show_hint is %g", hintTaskName(task).c_str(), value);
         return;
+    }
     bool near = false;
     MScene* target = value < kRateAtOnce ? leadsTo(task, near) : nullptr;
     if (target && !glitter_)
         queueScene(target, task, near);
     else if (target || task->hintable)
         rate(task);
+    else
+        note("%s: an action that leads nowhere", hintTaskName(task).c_str());
 }
 
 ScriptTask* MHints::blockerOf(const ScriptTask* task) {
@@ -115,13 +119,19 @@ void MHints::rate(ScriptTask* task) {
         ScriptTask* blocker = blockerOf(candidate);
         if (!blocker)
             break;
-        if (blocker->state == TaskDisabled)
+        if (blocker->state == TaskDisabled) {
+            note("%s: dropped, its blocker %s is disabled", hintTaskName(task).c_str(), hintTaskName(blocker).c_str());
             return;
+        }
         if (blocker->state != TaskEnabled)
             break;
         if (hintMode_ && blocker->hintable) {
-            if (reportBlockerLoop(blocker) || depth_ >= kBlockerWalkLimit)
+            if (reportBlockerLoop(blocker) || depth_ >= kBlockerWalkLimit) {
+                note("%s: dropped, its blockers form a loop", hintTaskName(task).c_str());
                 return;
+            }
+            note("%s: waits for its blocker %s, which is weighed instead", hintTaskName(task).c_str(),
+                 hintTaskName(blocker).c_str());
             ++depth_;
             visit(blocker); // the blocker's own conditions decide
             --depth_;
@@ -131,15 +141,32 @@ void MHints::rate(ScriptTask* task) {
         // chain of them that closes on itself is reported, not followed.
         if (steps >= kBlockerWalkLimit) {
             reportBlockerLoop(candidate);
+            note("%s: dropped, its blockers form a loop", hintTaskName(task).c_str());
             return;
         }
         candidate = blocker;
     }
     candidate = scrollArrowFor(candidate);
-    if (std::find(rated_.begin(), rated_.end(), task) != rated_.end())
+    if (std::find(rated_.begin(), rated_.end(), task) != rated_.end()) {
+        note("%s: rated already", hintTaskName(task).c_str());
         return;
+    }
     rated_.push_back(task);
     addCandidate(candidate, rating, candidate == task);
+    if (trace_) {
+        const int list = listOf(candidate);
+        if (candidate == task)
+            note("%s: rating %d, L%d", hintTaskName(task).c_str(), rating, list);
+        else
+            note("%s: rating %d, L%d as %s", hintTaskName(task).c_str(), rating, list, hintTaskName(candidate).c_str());
+    }
+}
+
+int MHints::listOf(const ScriptTask* candidate) const {
+    for (int list = 0; list < kHintLists; ++list)
+        if (std::find(lists_[list].begin(), lists_[list].end(), candidate) != lists_[list].end())
+            return list;
+    return -1;
 }
 
 // An item whose panel does not show it now is reached through the arrow
