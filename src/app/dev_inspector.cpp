@@ -113,7 +113,8 @@ std::vector<std::vector<PolygonPoint>> outlinesOf(const MElement& e) {
             std::vector<PolygonPoint>& points = outlines.emplace_back();
             for (int i = 0; i < polygon.count(); ++i) {
                 const float px = polygon.points[i].x * shape.absScaleX, py = polygon.points[i].y * shape.absScaleY;
-                points.push_back({shape.absX + px * angle.cos + py * angle.sin, shape.absY + py * angle.cos - px * angle.sin});
+                points.push_back(
+                    {shape.absX + px * angle.cos + py * angle.sin, shape.absY + py * angle.cos - px * angle.sin});
             }
         }
     } else {
@@ -181,7 +182,8 @@ std::vector<std::string> stackLines(const MEngine& engine) {
     for (int layer = 0; layer < kSubSceneSlots; ++layer) {
         const LayerSlot& slot = n.subSlots[layer];
         if (slot.shows() || slot.nextScene)
-            lines.push_back(textf(" layer %d +%s %s %.2f", layer, nameOf(slot.scene), slotState(slot), slot.visibility));
+            lines.push_back(
+                textf(" layer %d +%s %s %.2f", layer, nameOf(slot.scene), slotState(slot), slot.visibility));
     }
     lines.push_back(textf(" hud %s, over_hud %s", n.hudAllowed(0.5f) ? "shown" : "hidden",
                            n.hudAllowed(1.5f) ? "shown" : "hidden"));

@@ -196,8 +196,9 @@ void MDevTools::carryVariables(MEngine& engine) {
 void MDevTools::restoreVariables(MEngine& engine) {
     for (const CarriedVariable& carried : carried_) {
         MScene* scene = engine.findScene(intern(carried.scene.c_str()));
-        Value* cell = scene ? findVariable(scene->scope, KindPlain, intern(carried.name.c_str()), nullptr, true) : nullptr;
-        if (cell)
+        if (!scene)
+            continue;
+        if (Value* cell = findVariable(scene->scope, KindPlain, intern(carried.name.c_str()), nullptr, true))
             *cell = carried.value;
     }
     carried_.clear();

@@ -66,7 +66,7 @@ void MHints::visit(ScriptTask* task) {
         callTaskMember(task, sym::on_hint(), nullptr);
     const double value = numberIn(show);
     if (task->hintable && !(value > kHintableThreshold)) {
-        note("%s: dropped, Show_hint is %g", hintTaskName(task).c_str(), value);
+        note("@%s: dropped, Show_hint is %g", hintNameOf(task), value);
         return;
     }
     bool near = false;
@@ -76,7 +76,7 @@ void MHints::visit(ScriptTask* task) {
     else if (target || task->hintable)
         rate(task);
     else
-        note("%s: an action that leads nowhere", hintTaskName(task).c_str());
+        note("@%s: an action that leads nowhere", hintNameOf(task));
 }
 
 ScriptTask* MHints::blockerOf(const ScriptTask* task) {
@@ -120,18 +120,17 @@ void MHints::rate(ScriptTask* task) {
         if (!blocker)
             break;
         if (blocker->state == TaskDisabled) {
-            note("%s: dropped, its blocker %s is disabled", hintTaskName(task).c_str(), hintTaskName(blocker).c_str());
+            note("@%s: dropped, its blocker @%s is disabled", hintNameOf(task), hintNameOf(blocker));
             return;
         }
         if (blocker->state != TaskEnabled)
             break;
         if (hintMode_ && blocker->hintable) {
             if (reportBlockerLoop(blocker) || depth_ >= kBlockerWalkLimit) {
-                note("%s: dropped, its blockers form a loop", hintTaskName(task).c_str());
+                note("@%s: dropped, its blockers form a loop", hintNameOf(task));
                 return;
             }
-            note("%s: waits for its blocker %s, which is weighed instead", hintTaskName(task).c_str(),
-                 hintTaskName(blocker).c_str());
+            note("@%s: waits for its blocker @%s, which is weighed instead", hintNameOf(task), hintNameOf(blocker));
             ++depth_;
             visit(blocker); // the blocker's own conditions decide
             --depth_;
@@ -141,14 +140,14 @@ void MHints::rate(ScriptTask* task) {
         // chain of them that closes on itself is reported, not followed.
         if (steps >= kBlockerWalkLimit) {
             reportBlockerLoop(candidate);
-            note("%s: dropped, its blockers form a loop", hintTaskName(task).c_str());
+            note("@%s: dropped, its blockers form a loop", hintNameOf(task));
             return;
         }
         candidate = blocker;
     }
     candidate = scrollArrowFor(candidate);
     if (std::find(rated_.begin(), rated_.end(), task) != rated_.end()) {
-        note("%s: rated already", hintTaskName(task).c_str());
+        note("@%s: rated already", hintNameOf(task));
         return;
     }
     rated_.push_back(task);
@@ -156,9 +155,9 @@ void MHints::rate(ScriptTask* task) {
     if (trace_) {
         const int list = listOf(candidate);
         if (candidate == task)
-            note("%s: rating %d, L%d", hintTaskName(task).c_str(), rating, list);
+            note("@%s: rating %d, L%d", hintNameOf(task), rating, list);
         else
-            note("%s: rating %d, L%d as %s", hintTaskName(task).c_str(), rating, list, hintTaskName(candidate).c_str());
+            note("@%s: rating %d, L%d as @%s", hintNameOf(task), rating, list, hintNameOf(candidate));
     }
 }
 

@@ -123,7 +123,7 @@ void MHints::queueScene(MScene* scene, ScriptTask* task, bool near) {
 
 void MHints::noteLeading(ScriptTask* task, const MScene* scene, const char* why) {
     if (trace_)
-        note("%s: leads to +%s (%s)", hintTaskName(task).c_str(), scene->name ? scene->name->text : "?", why);
+        note("@%s: leads to +%s (%s)", hintNameOf(task), scene->name ? scene->name->text : "?", why);
 }
 
 bool MHints::takeRecord(Record& out) {
@@ -162,12 +162,12 @@ void MHints::search() {
         };
         const char* sceneName = record.scene && record.scene->name ? record.scene->name->text : "?";
         if (record.through && (listed(lists_[6]) || listed(lists_[7]))) {
-            note("+%s: not searched, the way there (%s) is a candidate already", sceneName,
-                 hintTaskName(record.through).c_str());
+            note("+%s: not searched, the way there (@%s) is a candidate already", sceneName,
+                 hintNameOf(record.through));
             continue;
         }
         if (record.through)
-            note("search +%s, reached through %s", sceneName, hintTaskName(record.through).c_str());
+            note("search +%s, reached through @%s", sceneName, hintNameOf(record.through));
         else
             note("search +%s", sceneName);
         searchRecord(record);
@@ -275,7 +275,7 @@ int MHints::choiceList(size_t& count) {
             if (!std::all_of(entries.begin(), entries.end(), back)) {
                 for (const ScriptTask* task : entries)
                     if (back(task))
-                        note("%s: dropped, it leads back to the previous scene", hintTaskName(task).c_str());
+                        note("@%s: dropped, it leads back to the previous scene", hintNameOf(task));
                 entries.erase(std::remove_if(entries.begin(), entries.end(), back), entries.end());
             }
             count = entries.size();
@@ -325,9 +325,9 @@ void MHints::note(const char* format, ...) {
     trace_->steps.emplace_back(text);
 }
 
-std::string hintTaskName(const ScriptTask* task) {
-    return task && task->name ? std::string("@") + task->name->text : std::string("@?");
-}
+const char* hintNameOf(const ScriptTask* task) { return task && task->name ? task->name->text : "?"; }
+
+std::string hintTaskName(const ScriptTask* task) { return std::string("@") + hintNameOf(task); }
 
 ScriptTask* MHints::request() {
     if (requesting_ || (!navigation_.activeScene && !navigation_.playScene))

@@ -121,7 +121,9 @@ private:
     HintTrace* trace_ = nullptr;
 };
 
-// "@name" of a task, as the trace writes it.
+// A task's name as the trace writes it after "@"; "?" for none.
+const char* hintNameOf(const ScriptTask* task);
+// "@name".
 std::string hintTaskName(const ScriptTask* task);
 
 // The rating of a "Show_hint" value: x 10, rounded half away from zero; 0

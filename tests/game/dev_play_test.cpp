@@ -172,7 +172,8 @@ protected:
 };
 
 TEST_F(DevPlayTest, TheInspectorOutlinesEachEnabledTaskAtItsPlaceInTheColourOfItsKind) {
-    CommandResult result = playDev(130, "100 key f12\n", {{95, "plain"}, {110, "hotspots"}});
+    CommandResult result = playDev(130, "100 key f12\n111 move 260 120\n112 key f12\n",
+                                   {{95, "plain"}, {110, "hotspots"}, {120, "scene"}});
     ASSERT_EQ(result.status, 0) << result.err;
     Picture plain = picture(shot("plain")), hotspots = picture(shot("hotspots"));
     // The lamp's diamond (60,70) (80,100) (60,130) (40,100): the middle of
@@ -193,6 +194,12 @@ TEST_F(DevPlayTest, TheInspectorOutlinesEachEnabledTaskAtItsPlaceInTheColourOfIt
     EXPECT_EQ(hotspots.at(260, 120), kDoorColour);
     EXPECT_TRUE(showsText(hotspots, "lamp"));
     EXPECT_TRUE(showsText(hotspots, "door"));
+    // The next page: the scene stack, the tasks, and the element under the
+    // pointer.
+    Picture scene = picture(shot("scene"));
+    EXPECT_TRUE(showsText(scene, "play +startup"));
+    EXPECT_TRUE(showsText(scene, "@light_lamp enabled, blocked by @open_chest"));
+    EXPECT_TRUE(showsText(scene, "$door at 260 120, 40 x 80, z 5"));
 }
 
 TEST_F(DevPlayTest, TheHintPageNamesTheTaskTheHintButtonThenProposes) {
