@@ -29,7 +29,6 @@ constexpr uint32_t kWhite = devColour(255, 255, 255);
 constexpr uint32_t kGrey = devColour(190, 190, 190);
 constexpr uint32_t kHeading = devColour(255, 230, 120);
 constexpr uint32_t kError = devColour(255, 90, 90);
-constexpr int kHintsEveryTicks = 25; // the hint page is weighed anew this often while it shows
 constexpr int kMaxOpenDepth = 16;
 
 enum class HotspotKind { Click, Use, Look, Portal, Zoom };
@@ -290,11 +289,6 @@ void MDevTools::draw() {
             const std::vector<std::string> tasks = taskLines(*active);
             lines.insert(lines.end(), tasks.begin(), tasks.end());
         } else if (page_ == InspectorPage::Hints) {
-            if (!hintsFresh_ || engine->tickCount - hintsTick_ >= kHintsEveryTicks) {
-                engine->hints->analyse(hints_);
-                hintsTick_ = engine->tickCount;
-                hintsFresh_ = true;
-            }
             lines = hintLines(hints_);
         }
         float y = margin;

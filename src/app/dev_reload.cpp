@@ -125,7 +125,21 @@ void MDevTools::afterStep() {
         else
             acceptServedTexts(); // what the game started with
     }
+    weighHints(*engine);
     updateTitle(*engine);
+}
+
+// The hint page asks the hint engine between frames, not while drawing:
+// the search runs the tasks' own "on_hint" functions.
+void MDevTools::weighHints(MEngine& engine) {
+    constexpr uint32_t kEveryTicks = 25; // a quarter of a second of game time
+    if (page_ != InspectorPage::Hints || !engine.started || engine.phase != 0 || !engine.hints)
+        return;
+    if (!hintsFresh_ || engine.tickCount - hintsTick_ >= kEveryTicks) {
+        engine.hints->analyse(hints_);
+        hintsTick_ = engine.tickCount;
+        hintsFresh_ = true;
+    }
 }
 
 std::vector<std::string> MDevTools::changedScripts() const {

@@ -120,8 +120,9 @@ private:
     void carryVariables(MEngine& engine);
     void restoreVariables(MEngine& engine);
 
-    // Title.
+    // Title and hint page.
     void updateTitle(MEngine& engine);
+    void weighHints(MEngine& engine);
 
     static MDevTools* instance_; // the hooks' way back to the one tools object
 
