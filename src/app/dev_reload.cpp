@@ -1,5 +1,6 @@
 // The live reload: edits under data/ restart the run on the scene the
 // player is in, and the game state comes back as a saved game brings it.
+// Also what the tools do around each engine step.
 #include "app/dev_tools.h"
 
 #include "app/application.h"

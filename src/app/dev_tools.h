@@ -153,8 +153,7 @@ private:
     std::map<std::string, std::string> served_;  // path -> the text this run read
     std::map<std::string, std::string> saved_;   // path -> the text the file held then
     std::map<std::string, Rejected> rejected_;
-    std::vector<std::string> compileErrors_;     // this run's, "PATH:LINE: message"
-    std::map<std::string, std::vector<std::string>> errorsByFile_;
+    std::map<std::string, std::vector<std::string>> errorsByFile_; // this run's compile errors, "PATH:LINE: message"
     std::vector<std::string> lastReloadErrors_;  // compile errors of changed files in the last accepted reload
     std::vector<std::string> banner_;
 };
