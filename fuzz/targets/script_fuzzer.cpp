@@ -1,6 +1,7 @@
-// Script sources through the compiler and the linker: the input up to its
-// first zero byte is a scene's script, the rest its "common_all". Each input
-// gets a fresh script system.
+// Script sources through the compiler and the linker, and the lint's walk of
+// what they compiled to for localization keys: the input up to its first
+// zero byte is a scene's script, the rest its "common_all". Each input gets
+// a fresh script system.
 //
 // Nothing a script says may run here: a running script may loop for ever
 // (nested counting loops did, well past libFuzzer's time limit) or call the
@@ -9,6 +10,7 @@
 // a block after "def" runs while compiling: each of these words, in any
 // case, gets a "_" for its first letter before compiling, so that only the
 // compiler, the declaration pass and the linker run.
+#include "app/lint_script_keys.h"
 #include "engine/resources/resource.h"
 #include "script/commands.h"
 #include "script/compiler.h"
@@ -65,5 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     compileScene(room.scope);
     linkScene(system.global());
     linkScene(room.scope);
-    return 0;
+    size_t lines = 0;
+    for (const ScriptKeyUse& use : scriptKeyUses()) lines += static_cast<size_t>(use.line);
+    return lines == static_cast<size_t>(-1) ? 1 : 0;
 }
