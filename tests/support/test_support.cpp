@@ -68,11 +68,18 @@ CommandResult runCommand(const std::string& command) {
 }
 
 // Every test program, and every program it starts, keeps its per-user files
-// in the build tree and runs headless.
+// in the build tree and runs headless. The programs it starts keep their
+// leak check but leave glibc's dynamic thread-local blocks alone: the
+// sanitizer of GCC 12 misreads them under glibc 2.36 in some memory
+// layouts (a player that saves and shoots to a long path, for one) and
+// crashes at exit with "Tracer caught signal 11".
 static const bool environmentReady = [] {
     setenv("XDG_DATA_HOME", GLINT_TEST_HOME, 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string options = asan && *asan ? std::string(asan) + ":" : std::string();
+    setenv("ASAN_OPTIONS", (options + "intercept_tls_get_addr=0").c_str(), 1);
     return true;
 }();
 
