@@ -27,14 +27,15 @@ SaveWorld MEngine::saveWorld() {
         if (run && run->soundPlayer)
             run->soundPlayer->requestMusic(dynamic_cast<MSceneSound*>(sound), fadeSeconds);
     };
-    world.readyScene = [](MScene& scene) {
+    world.readyScene = [](MScene& scene, bool hold) {
         MEngine* run = engine();
         if (!run)
             return;
         SceneLoadContext context = run->sceneLoadContext();
         scene.load(context);
         scene.prepare(context);
-        scene.acquireResources(context);
+        if (hold)
+            scene.acquireResources(context);
     };
     return world;
 }

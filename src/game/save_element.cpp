@@ -233,6 +233,8 @@ MElement* asElement(ScriptElement* e) { return dynamic_cast<MElement*>(e); }
 void apply(MElement& e, ElementFields& f) {
     const uint32_t m = f.mask;
     MScene* scene = e.owner();
+    if (scene && !scene->prepared)
+        e.flags |= kElementRestored;
     bool loop = has(m, 1);
     setFlag(e, kElementClockLoops, loop);
     setFlag(e, kElementPositionLocked, has(m, 2));

@@ -163,7 +163,7 @@ bool scenesSection(SaveStream& s, SaveWorld& world, bool applies) {
                 if (!serializable(*scene))
                     continue;
                 Symbol* name = scene->name;
-                if (!s.nameField(name) || !sceneRecord(s, scene) || !s.checkpoint())
+                if (!s.nameField(name) || !sceneRecord(s, scene, &world) || !s.checkpoint())
                     return false;
             }
         return endOfSection(s);
@@ -182,7 +182,7 @@ bool scenesSection(SaveStream& s, SaveWorld& world, bool applies) {
         if (s.trace)
             s.trace->beginObject(nullptr);
         traceName(s, name);
-        if (!sceneRecord(s, scene) || !s.checkpoint())
+        if (!sceneRecord(s, scene, &world) || !s.checkpoint())
             return false;
         if (s.trace)
             s.trace->endObject();
@@ -216,7 +216,7 @@ bool itemSlotsSection(SaveStream& s, SaveWorld& world, bool applies) {
             MScene* shown = asScene(scene);
             showInSlot(world.itemSlots[i], shown);
             if (shown && world.readyScene)
-                world.readyScene(*shown);
+                world.readyScene(*shown, true);
         }
     }
     if (s.trace && s.reading())
@@ -314,7 +314,7 @@ std::vector<ScriptSound*> soundsOf(MScene& scene) {
 
 } // namespace
 
-bool sceneRecord(SaveStream& s, MScene* scene) {
+bool sceneRecord(SaveStream& s, MScene* scene, SaveWorld* world) {
     MScene* target = s.reading() && s.probe ? nullptr : scene;
     if (!elementsSection(s, target))
         return false;
@@ -340,7 +340,10 @@ bool sceneRecord(SaveStream& s, MScene* scene) {
         return false;
     if (target && s.reading()) {
         target->tickCounter = ticks;
-        showInSlot(target->zoomSlot, asScene(zoomed));
+        MScene* shown = asScene(zoomed);
+        showInSlot(target->zoomSlot, shown);
+        if (shown && world && world->readyScene)
+            world->readyScene(*shown, false);
     }
     if (target) {
         target->drawOrderDirty = true;

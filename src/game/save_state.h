@@ -32,9 +32,10 @@ struct SaveWorld {
     // no music and ignores it.
     ScriptSound* (*currentMusic)() = nullptr;
     void (*requestMusic)(ScriptSound* sound, float fadeSeconds) = nullptr;
-    // A scene put back into an item slot is made ready to show as opening
-    // makes it: loaded, prepared and holding its pictures and sounds.
-    void (*readyScene)(MScene& scene) = nullptr;
+    // A scene put back into a slot is made ready to show as opening makes
+    // it: loaded and prepared, and with hold holding its pictures and
+    // sounds (a zoom zone holds them with its parent scene).
+    void (*readyScene)(MScene& scene, bool hold) = nullptr;
 };
 
 // A profile-information read that looks one key up instead of applying:
@@ -50,8 +51,9 @@ struct SaveKeyLookup {
 void takeSavegameBaseline(MSceneRegistry& scenes, ScriptHeap& heap);
 
 bool gameStateRecord(SaveStream& s, SaveWorld& world);
-// scene may be null when reading (read into nothing).
-bool sceneRecord(SaveStream& s, MScene* scene);
+// scene may be null when reading (read into nothing); world readies the
+// scene a zoom slot shows again (may be null).
+bool sceneRecord(SaveStream& s, MScene* scene, SaveWorld* world);
 // Writing: the element's name and fields. Reading (the name already read
 // by the scene record): element may be null.
 bool elementRecord(SaveStream& s, MElement* element);
