@@ -21,6 +21,7 @@ class KGameWindow;
 class MEngine;
 class MResourceManager;
 struct KInputEvent;
+struct RunHandover;
 
 constexpr const char* kGameConfigPath = "data/game.cfg";
 constexpr const char* kAtlasConfigPath = "data/atlases.cfg";
@@ -72,6 +73,10 @@ public:
     // loop does when none exists (tests drive it without a window).
     void startEngine();
     void stopEngine();
+    // A load or a new game: the game goes back to its start as a restart
+    // would, but the new run loads at once, without its loading screen,
+    // and goes on as the handover says.
+    void goOnInFreshRun(RunHandover handover);
 
     MConfiguration gameConfig{kGameConfigPath};
     MConfiguration atlasConfig{kAtlasConfigPath};
@@ -93,6 +98,8 @@ public:
 
 private:
     bool createWindow();
+    // startEngine, with the display state of the options.
+    void startRun();
     void runFrame(int frame);
     void shutdown();
 

@@ -37,6 +37,11 @@ SaveWorld MEngine::saveWorld() {
         if (hold)
             scene.acquireResources(context);
     };
+    world.closeScene = [](MScene& scene) {
+        MEngine* run = engine();
+        if (run && run->navigation)
+            run->navigation->closeAtOnce(scene);
+    };
     return world;
 }
 

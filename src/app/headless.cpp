@@ -282,9 +282,14 @@ void HeadlessDriver::play(const ScriptedInput& input) {
     SDL_PushEvent(&event);
 }
 
-// The game state as a profile file, written or read between two frames.
+// The game state as a profile file, written or read between two frames. A
+// load begins at the start of the game, in the scene the player is in.
 void HeadlessDriver::saveOrLoad(const ScriptedInput& input) {
     MEngine* engine = app ? app->engine() : nullptr;
+    if (engine && input.verb == "load" && engine->started && !engine->atStart()) {
+        app->goOnInFreshRun(engine->handOver(engine->destination(), false));
+        engine = app->engine();
+    }
     bool ok = engine && (input.verb == "save" ? engine->writeProfileFile(input.text)
                                               : engine->readProfileFile(input.text, true) == 0);
     if (!ok) {

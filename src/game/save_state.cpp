@@ -192,7 +192,9 @@ bool scenesSection(SaveStream& s, SaveWorld& world, bool applies) {
     return true;
 }
 
-void showInSlot(LayerSlot& slot, MScene* scene) {
+void showInSlot(LayerSlot& slot, MScene* scene, const SaveWorld* world) {
+    if (slot.scene && slot.scene != scene && world && world->closeScene)
+        world->closeScene(*slot.scene);
     slot = LayerSlot{};
     if (!scene)
         return;
@@ -214,7 +216,7 @@ bool itemSlotsSection(SaveStream& s, SaveWorld& world, bool applies) {
             s.trace->item(s.trace->lastValue);
         if (applies && world.itemSlots) {
             MScene* shown = asScene(scene);
-            showInSlot(world.itemSlots[i], shown);
+            showInSlot(world.itemSlots[i], shown, &world);
             if (shown && world.readyScene)
                 world.readyScene(*shown, true);
         }
@@ -341,7 +343,7 @@ bool sceneRecord(SaveStream& s, MScene* scene, SaveWorld* world) {
     if (target && s.reading()) {
         target->tickCounter = ticks;
         MScene* shown = asScene(zoomed);
-        showInSlot(target->zoomSlot, shown);
+        showInSlot(target->zoomSlot, shown, world);
         if (shown && world && world->readyScene)
             world->readyScene(*shown, false);
     }

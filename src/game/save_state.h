@@ -36,6 +36,10 @@ struct SaveWorld {
     // it: loaded and prepared, and with hold holding its pictures and
     // sounds (a zoom zone holds them with its parent scene).
     void (*readyScene)(MScene& scene, bool hold) = nullptr;
+    // A scene a slot lets go of when the load empties the slot or shows
+    // another scene there is closed as closing ends: its "on_close", its
+    // sounds stopped, "Is_opened" 0 and its resources released.
+    void (*closeScene)(MScene& scene) = nullptr;
 };
 
 // A profile-information read that looks one key up instead of applying:

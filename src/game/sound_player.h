@@ -10,10 +10,12 @@
 #include "script/value.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace glint {
 
+class KSoundObject;
 class MConfiguration;
 class MNavigation;
 class MResourceManager;
@@ -23,6 +25,22 @@ class MSoundFile;
 struct OptionCells;
 
 enum MusicState : int32_t { kMusicIdle = 0, kMusicPlaying = 1, kMusicFadingOut = 2 };
+
+// The music as a run hands it to the run that replaces it (a load or a new
+// game), so that it plays on without a break: the scene and sound that
+// name it, its playing stream and where its fade stands.
+struct MusicCarry {
+    MusicCarry();
+    ~MusicCarry();
+    MusicCarry(MusicCarry&&) noexcept;
+    MusicCarry& operator=(MusicCarry&&) noexcept;
+
+    Symbol* scene = nullptr;
+    Symbol* sound = nullptr;
+    std::unique_ptr<KSoundObject> stream;
+    float level = 0;
+    int32_t fadeTicks = 0;
+};
 
 class MSoundPlayer {
 public:
@@ -57,6 +75,12 @@ public:
     void playVoice(MSceneSound& sound, float volume, int32_t delayTicks);
     // A sound stopped at once and dropped from the playing list.
     void stopNow(MSceneSound& sound);
+
+    // The music that plays now leaves with the carry (its file keeps no
+    // stream); nothing when no music plays, or it is fading out.
+    MusicCarry giveUpMusic();
+    // In a new run: the carried stream plays on as sound, the music.
+    void takeUpMusic(MusicCarry carried, MSceneSound& sound);
 
     MSceneSound* currentMusic() const { return currentMusic_; }
     int32_t musicState() const { return musicState_; }

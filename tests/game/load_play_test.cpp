@@ -1,9 +1,13 @@
-// A load gives exactly the saved game: what scripts moved comes back where
-// it was, whether its scene was shown before the load or only after it,
-// and in the room, a close-up in the zoom slot or an item scene alike.
+// A load gives exactly the saved game, and a new game exactly the start of
+// the game, whatever ran before in the same run: what scripts moved comes
+// back where it was, whether its scene was shown before the load or only
+// after it (in a room, a close-up in the zoom slot or an item scene
+// alike), and nothing played after the save, or by another player, stays.
 #include "inventory_game.h"
 
 #include "support/image_compare.h"
+
+#include <cstdlib>
 
 using namespace glint;
 using namespace glint::test;
@@ -102,5 +106,108 @@ INSTANTIATE_TEST_SUITE_P(
         // The letter stays open in the item slot.
         MovedCase{"ItemSlot", "90 click 260 80\n200 click 160 120\n", 390, "", 390}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A menu with a new game, a way back into the saved game and a second
+// player, before the inventory game's room (the coin's find saves) and a
+// hidden-object screen behind the room's door.
+class FreshStartTest : public InventoryGameTest {
+protected:
+    void SetUp() override {
+        InventoryGameTest::SetUp();
+        file("data/scenes.cfg", "data/_interface/loading\r\ndata/_interface/gui_images\r\ndata/_interface/inventory\r\n"
+                                "data/_interface/hud\r\ndata/startup\r\ndata/room\r\ndata/room/ho\r\n");
+        scene("startup",
+              R"({"elements": {"bg": {"I": ["bg.png"], "D": [320, 240], "Z": 20},
+                 "new": {"I": ["chest.png"], "D": [40, 30], "X": -60, "Z": 5},
+                 "continue": {"I": ["open.png"], "D": [40, 30], "X": 60, "Z": 5},
+                 "player": {"I": ["note.png"], "D": [40, 20], "Y": 80, "Z": 5}}})",
+              "action start hand $new ? {\n  do {\n    reset_profile\n    goto +room\n  }\n}\n"
+              "action resume hand $continue ? {\n  do {\n    load_profile_state\n    goto +room\n  }\n}\n"
+              "action second hand $player ? {\n  do {\n    set ##Profile_names[2] \"Bob\"\n"
+              "    set ##Profile_index 2\n  }\n}\n"
+              "init {\n  set #No_hud 1\n  set ##Profile_names[1] \"Ada\"\n  set ##Profile_index 1\n"
+              "  enable @start\n  enable @resume\n  enable @second\n}\n");
+        scene("room",
+              R"({"elements": {"bg": {"I": ["bg.png"], "D": [320, 240], "Z": 20},
+                 "coin": {"I": ["coin.png"], "D": [16, 16], "X": -100, "Y": -40, "Z": 5},
+                 "key": {"I": ["key.png"], "D": [16, 16], "Y": -60, "Z": 5},
+                 "menu": {"I": ["note.png"], "D": [24, 16], "X": -140, "Y": -100, "Z": 5},
+                 "door": {"I": ["door.png"], "D": [30, 40], "X": -130, "Y": 60, "Z": 5}}})",
+              "action find_coin hand $coin ? {\n  do {\n    hide $coin\n    pick_item ^item_coin 3\n"
+              "    save_new_profile\n  }\n}\n"
+              "action find_key hand $key ? {\n  do {\n    hide $key\n    pick_item ^item_key\n  }\n}\n"
+              "action to_menu hand $menu ? {\n  do {\n    goto +startup\n  }\n}\n"
+              "action search hand $door ? {\n  do {\n    goto +room_ho\n  }\n}\n"
+              "init {\n  set #Is_serializable 1\n  enable @find_coin\n  enable @find_key\n  enable @to_menu\n"
+              "  enable @search\n}\n");
+        // A hidden-object screen's script is named after the whole scene.
+        file("data/room/ho/_ho.scene", R"({"elements": {"bg": {"I": ["bg.png"], "D": [320, 240], "Z": 20},
+                 "cup": {"I": ["cup.png"], "D": [20, 20], "Z": 5}}})");
+        file("data/room/ho/room_ho.script", "action find_cup hand $cup ? {\n  do {\n    hide $cup\n  }\n}\n"
+                                            "init {\n  set #Is_serializable 1\n  set #inventory_forced 1\n"
+                                            "  enable @find_cup\n}\n");
+        for (const char* picture : {"data/startup/bg.png", "data/room/bg.png"})
+            image(picture, "rgb(30,70,40)");
+        image("data/room/coin.png", "rgb(240,200,40)");
+        image("data/room/key.png", "rgb(230,120,40)");
+        image("data/room/note.png", "rgb(240,240,230)");
+        image("data/room/door.png", "rgb(90,90,90)");
+        image("data/room/ho/bg.png", "rgb(50,40,70)");
+        image("data/room/ho/cup.png", "rgb(220,220,255)");
+        // The players' files of this test alone.
+        setenv("XDG_DATA_HOME", home.str().c_str(), 1);
+    }
+    void TearDown() override { setenv("XDG_DATA_HOME", GLINT_TEST_HOME, 1); }
+    std::string saved(const char* name) { return (out / name).string(); }
+
+    TempDir home;
+};
+
+// The menu shows at frame 80, the room 110 frames after a click that goes
+// there; "room" is the room just entered in a new game.
+constexpr const char* kNewGame = "80 click 100 120\n";
+constexpr const char* kFindBoth = "230 click 60 80\n300 click 160 60\n";
+
+TEST_F(FreshStartTest, ContinuingFromTheMenuGivesTheSavedGame) {
+    CommandResult run = play(720,
+                             std::string(kNewGame) + kFindBoth + // the coin's find saves, the key's does not
+                                 "360 click 20 20\n"             // back to the menu
+                                 "500 click 220 120\n",          // continue
+                             {{290, "saved"}, {700, "continued"}});
+    ASSERT_EQ(run.status, 0) << run.err;
+    expectPngMatches(readFile(shot("continued")), shot("saved"), 0);
+}
+
+TEST_F(FreshStartTest, ASecondPlayersNewGameStartsAfresh) {
+    CommandResult run = play(720,
+                             std::string(kNewGame) + kFindBoth +
+                                 "360 click 20 20\n"   // back to the menu
+                                 "480 click 160 200\n" // the second player
+                                 "500 click 100 120\n", // a new game
+                             {{220, "room"}, {700, "again"}});
+    ASSERT_EQ(run.status, 0) << run.err;
+    expectPngMatches(readFile(shot("again")), shot("room"), 0);
+}
+
+// Loaded inside the hidden-object screen, the game is the saved one (saved
+// again at once, it gives the same bytes), shown where the player is.
+TEST_F(FreshStartTest, ALoadInsideAnotherSceneGivesTheSavedGame) {
+    CommandResult run = play(660,
+                             std::string(kNewGame) + "230 click 60 80\n260 save " + saved("room.profile") +
+                                 "\n300 click 160 60\n"  // the key, after the save
+                                 "340 click 30 180\n"    // into the hidden-object screen
+                                 "480 click 160 120\n"   // the cup
+                                 "520 load " + saved("room.profile") + "\n520 save " + saved("loaded.profile") + "\n",
+                             {{650, "loaded"}});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string before = readFile(saved("room.profile")), after = readFile(saved("loaded.profile"));
+    ASSERT_GT(before.size(), 16u);
+    EXPECT_EQ(after.substr(16), before.substr(16));
+
+    // The screen as entered after finding only the coin.
+    CommandResult expected = play(660, std::string(kNewGame) + "230 click 60 80\n340 click 30 180\n", {{650, "entered"}});
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    expectPngMatches(readFile(shot("loaded")), shot("entered"), 0);
+}
 
 } // namespace
