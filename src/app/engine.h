@@ -211,6 +211,10 @@ public:
     KTexture* plainWhite = nullptr; // solid fills before the interface images exist
     std::deque<int32_t> windowEvents;
     DisplayState display;
+    // Draw pass 3: the pointer with what it carries and its tooltip. The
+    // pictures glint prove --saves compares leave it out, as no saved game
+    // holds it.
+    bool pointerLayerDrawn = true;
     PointerCursors pointerCursors; // destroys the cursor handles with the engine
     ScriptFolders fileFolders;     // where the scripts' file commands may act
 

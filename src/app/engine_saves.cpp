@@ -17,10 +17,11 @@ SaveWorld MEngine::saveWorld() {
     world.scenes = &scenes;
     world.inventory = inventory.get();
     world.itemSlots = navigation ? navigation->itemSlots : nullptr;
-    world.playScene = playScene();
+    // Before a run's first switch the scene it heads for is its play scene.
+    world.playScene = playScene() ? playScene() : destination();
     world.currentMusic = [] () -> ScriptSound* {
         MEngine* run = engine();
-        return run && run->soundPlayer ? run->soundPlayer->currentMusic() : nullptr;
+        return run && run->soundPlayer ? run->soundPlayer->wantedMusic() : nullptr;
     };
     world.requestMusic = [](ScriptSound* sound, float fadeSeconds) {
         MEngine* run = engine();

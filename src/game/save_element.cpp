@@ -287,6 +287,8 @@ void apply(MElement& e, ElementFields& f) {
         std::copy(f.tint, f.tint + 3, e.tint);
     if (has(m, 13))
         e.setParent(asElement(f.parent));
+    // The flag says a script moved it since the baseline, as the save says.
+    setFlag(e, kElementParentChanged, has(m, 13));
     for (int i = 0; i < 3; ++i)
         if (has(m, 14 + i))
             e.setOffsetComponent(i, f.offset[i]);

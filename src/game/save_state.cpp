@@ -88,6 +88,8 @@ bool musicRecord(SaveStream& s, SaveWorld& world) {
         music = world.currentMusic();
     if (!soundReference(s, music))
         return false;
+    if (s.trace && s.reading())
+        s.trace->field("music", s.trace->lastValue);
     if (s.reading() && !s.probe && world.requestMusic)
         world.requestMusic(music, 0.5f);
     return true;
@@ -151,6 +153,8 @@ bool panelsSection(SaveStream& s, SaveWorld& world, bool applies) {
         if (item && item->panel)
             world.inventory->addItem(*item, -1);
     }
+    if (applies && world.inventory)
+        world.inventory->showLastItems();
     if (s.trace)
         s.trace->endArray();
     return true;
@@ -340,6 +344,10 @@ bool sceneRecord(SaveStream& s, MScene* scene, SaveWorld* world) {
     ScriptScene* zoomed = s.writing() ? scene->zoomSlot.scene : nullptr;
     if (!s.intField(ticks) || !sceneReference(s, zoomed))
         return false;
+    if (s.trace && s.reading()) {
+        s.trace->field("ticks", std::to_string(ticks));
+        s.trace->field("zoom_slot", s.trace->lastValue);
+    }
     if (target && s.reading()) {
         target->tickCounter = ticks;
         MScene* shown = asScene(zoomed);

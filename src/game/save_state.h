@@ -27,9 +27,9 @@ struct SaveWorld {
     MInventory* inventory = nullptr;
     LayerSlot* itemSlots = nullptr; // kItemSlots of them
     MScene* playScene = nullptr;
-    // The music: what plays now, and the request to play a sound as the
-    // music with a fade (null fades it out). Left null, the state stores
-    // no music and ignores it.
+    // The music: the tune the game is set on (the one a cross-fade goes
+    // to), and the request to play a sound as the music with a fade (null
+    // fades it out). Left null, the state stores no music and ignores it.
     ScriptSound* (*currentMusic)() = nullptr;
     void (*requestMusic)(ScriptSound* sound, float fadeSeconds) = nullptr;
     // A scene put back into a slot is made ready to show as opening makes

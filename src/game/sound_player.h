@@ -83,6 +83,10 @@ public:
     void takeUpMusic(MusicCarry carried, MSceneSound& sound);
 
     MSceneSound* currentMusic() const { return currentMusic_; }
+    // The tune the game is set on: the one a change of music goes to (none
+    // when the music fades out to silence), else the one that plays. A
+    // save keeps it.
+    MSceneSound* wantedMusic() const { return musicState_ == kMusicPlaying ? currentMusic_ : pendingMusic_; }
     int32_t musicState() const { return musicState_; }
     float musicLevel() const { return musicLevel_; }
 

@@ -16,7 +16,8 @@ namespace {
 
 // The inventory game with a hall behind a door, a box in the room that
 // opens a close-up, and a seal on the letter; the ball, the box's lid and
-// the seal move when clicked, and the hall's weight plays its lift.
+// the seal move when clicked, the hall's weight plays its lift, and the
+// box's ribbon goes with the coin.
 class LoadPlayTest : public InventoryGameTest {
 protected:
     void SetUp() override {
@@ -28,9 +29,11 @@ protected:
               R"({"elements": {"bg": {"I": ["bg.png"], "D": [320, 240], "Z": 20},
                  "coin": {"I": ["coin.png"], "D": [16, 16], "X": -100, "Y": -40, "Z": 5},
                  "note": {"I": ["note.png"], "D": [16, 16], "X": 100, "Y": -40, "Z": 5},
-                 "box": {"I": ["chest.png"], "D": [30, 20], "X": -40, "Y": 40, "Z": 5},
+                 "box": {"I": ["chest.png"], "D": [30, 20], "X": -40, "Y": 40, "Z": 5,
+                         "C": {"ribbon": {"I": ["note.png"], "D": [30, 4], "Z": -1}}},
                  "door": {"I": ["open.png"], "D": [30, 40], "X": -130, "Y": 60, "Z": 5}}})",
-              "action find_coin hand $coin ? {\n  do {\n    hide $coin\n    pick_item ^item_coin 3\n  }\n}\n"
+              "action find_coin hand $coin ? {\n  do {\n    hide $coin\n    pick_item ^item_coin 3\n"
+              "    hide $ribbon\n  }\n}\n"
               "action find_note hand $note ? {\n  do {\n    hide $note\n    pick_item ^item_letter\n"
               "    open +item_letter\n  }\n}\n"
               "action search hand $box ? {\n  do {\n    open +zz_box\n  }\n}\n"
@@ -91,6 +94,19 @@ TEST_P(MovedThingsTest, ComeBackWhereTheyWere) {
                                 {{c.continuedShot, "after"}});
     ASSERT_EQ(second.status, 0) << second.err;
     expectPngMatches(readFile(shot("after")), shot("before"), 0);
+}
+
+// A save made right after a load, before the room is shown again, is the
+// loaded file itself, down to the box's ribbon, a child the find hid.
+TEST_F(LoadPlayTest, ASaveRightAfterALoadIsTheLoadedFile) {
+    CommandResult first = play(160, "80 click 60 80\n150 save " + saved("found.profile") + "\n", {});
+    ASSERT_EQ(first.status, 0) << first.err;
+    CommandResult second = play(90, "80 load " + saved("found.profile") + "\n80 save " + saved("again.profile") + "\n",
+                                {});
+    ASSERT_EQ(second.status, 0) << second.err;
+    const std::string before = readFile(saved("found.profile")), after = readFile(saved("again.profile"));
+    ASSERT_GT(before.size(), 16u);
+    EXPECT_EQ(after.substr(16), before.substr(16));
 }
 
 INSTANTIATE_TEST_SUITE_P(

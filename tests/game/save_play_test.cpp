@@ -157,6 +157,39 @@ TEST_F(SavePlayTest, AResetStateLoadRestoresOnlyTheMusic) {
         EXPECT_EQ(dump.out.find(text), std::string::npos) << text << " in " << dump.out;
 }
 
+// A save made while one tune gives way to another keeps the one the game
+// goes to.
+TEST_F(SavePlayTest, ASaveDuringAChangeOfMusicKeepsTheNewTune) {
+    file("data/startup/_sounds/_sounds.cfg", "m_theme=L\r\nm_other=L\r\n");
+    for (const char* tune : {"m_theme", "m_other"})
+        ASSERT_EQ(runCommand("sox -n -r 22050 -c 1 " +
+                             shellQuote((game / "data/startup/_sounds" / (std::string(tune) + ".ogg")).string()) +
+                             " synth 1 sine 440 vol 0.5")
+                      .status,
+                  0);
+    std::string script = readFile((game / "data/startup/startup.script").string());
+    script.replace(script.find("init {\n"), 7, "init {\n  enable @change\n");
+    file("data/startup/startup.script", script + "on !opened {\n  music *m_theme\n}\n"
+                                                 "action change hand $bg ? {\n  do {\n    music *m_other 2\n  }\n}\n");
+    CommandResult run = play(160, "100 click 20 20\n120 save " + saved("changing.profile") + "\n", {});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(musicOf("changing.profile"), "startup.m_other");
+}
+
+// The panel shows as much of its end as it did: a saved game keeps what it
+// holds, and the latest finds are what it showed.
+TEST_F(SavePlayTest, APanelLongerThanItsSlotsShowsItsLatestItems) {
+    file("data/game.cfg", readFile((game / "data/game.cfg").string()) + "inventory_visible_items=2\r\n");
+    CommandResult first = play(200,
+                               "80 click 60 80\n85 click 160 60\n90 click 260 80\n" // coin, key, note
+                               "180 save " + saved("three.profile") + "\n",
+                               {{180, "three"}});
+    ASSERT_EQ(first.status, 0) << first.err;
+    CommandResult second = play(200, "80 load " + saved("three.profile") + "\n", {{180, "loaded"}});
+    ASSERT_EQ(second.status, 0) << second.err;
+    expectPngMatches(readFile(shot("loaded")), shot("three"), 0);
+}
+
 TEST_F(SavePlayTest, ADamagedFileIsRefusedAndNamesItsSection) {
     ASSERT_EQ(play(100, "90 save " + saved("game.profile") + "\n", {}).status, 0);
     std::string bytes = readFile(saved("game.profile"));
