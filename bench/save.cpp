@@ -1,15 +1,17 @@
 // Saving and loading the game state of a generated game: 100 scenes of 200
 // elements, each scene with 20 tasks and 20 variables; a fifth of the
 // elements moved or hidden, half the variables and a quarter of the tasks
-// changed. A save (the file built in memory, and the file written to disk
-// as the engine writes it) and a load against the game tick they must fit
-// in (10 ms), with the file's size.
+// changed. A save (the file built in memory; what the main thread spends on
+// it, building and handing the file to the writer's worker; and the file
+// until it is on disk) and a load against the game tick they must fit in
+// (10 ms), with the file's size.
 #include "app/application.h"
 #include "app/engine.h"
 #include "engine/system/system.h"
 #include "engine/resources/resource.h"
 #include "engine/window/game_window.h"
 #include "game/profile_file.h"
+#include "game/save_writer.h"
 #include "scene/element.h"
 #include "scene/scene.h"
 #include "script/objects.h"
@@ -162,6 +164,24 @@ void BM_SaveToMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveToMemory)->Unit(benchmark::kMillisecond);
 
+// What an autosave costs the main thread: the file built and handed to the
+// writer's worker. The worker's write is waited for outside the timing, so
+// that every save finds the worker idle, as autosaves minutes apart do.
+void BM_SaveOnMainThread(benchmark::State& state) {
+    if (!ready(state))
+        return;
+    for (auto _ : state) {
+        SaveStream s;
+        if (!game->build(s) || !s.commit())
+            state.SkipWithError("the save failed");
+        state.PauseTiming();
+        finishPlayerFileWrites();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SaveOnMainThread)->Unit(benchmark::kMillisecond);
+
+// A save until its file is on disk (written, flushed and renamed).
 void BM_SaveToDisk(benchmark::State& state) {
     if (!ready(state))
         return;
@@ -169,6 +189,7 @@ void BM_SaveToDisk(benchmark::State& state) {
         SaveStream s;
         if (!game->build(s) || !s.commit())
             state.SkipWithError("the save failed");
+        finishPlayerFileWrites();
     }
 }
 BENCHMARK(BM_SaveToDisk)->Unit(benchmark::kMillisecond);
@@ -216,10 +237,11 @@ int main(int argc, char** argv) {
     ShareReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (game && game->engine)
-        std::printf("%d scenes of %d elements: file %zu bytes; save %.2f ms in memory, %.2f ms to disk; "
-                    "load %.2f ms; the game tick (10 ms of game time) takes %.2f ms\n",
+        std::printf("%d scenes of %d elements: file %zu bytes; save %.2f ms in memory, %.2f ms on the main "
+                    "thread, %.2f ms until on disk; load %.2f ms; the game tick (10 ms of game time) takes %.2f ms\n",
                     kScenes, kElements, game->saved.size(), reporter.of("BM_SaveToMemory"),
-                    reporter.of("BM_SaveToDisk"), reporter.of("BM_Load"), reporter.of("BM_GameTick"));
+                    reporter.of("BM_SaveOnMainThread"), reporter.of("BM_SaveToDisk"), reporter.of("BM_Load"),
+                    reporter.of("BM_GameTick"));
     if (game) {
         game->app.reset();
         game->window.destroy();

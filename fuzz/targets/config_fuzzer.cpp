@@ -1,10 +1,12 @@
 // The key=value reader over arbitrary text: the input up to its first zero
 // byte is a main file, the rest an override file applied on top, and every
-// key is then looked up in each of its forms.
+// key is then looked up in each of its forms; every line of the main file
+// names a key the configuration holds.
 #include "resource/configuration.h"
 #include "resource/text_file.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -23,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         override.assignText(text + mainSize + 1, static_cast<int32_t>(size - mainSize - 1), "override.cfg");
         config.addOverrideText(std::move(override));
     }
+    for (const MConfigEntry* line : config.linesInFileOrder())
+        if (!config.find(line->key))
+            std::abort();
     // Copied first: a replacement may not change the list being walked.
     std::vector<MConfigEntry*> entries = config.entriesInFileOrder();
     for (const MConfigEntry* entry : entries) {

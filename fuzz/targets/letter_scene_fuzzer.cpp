@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.sceneName = "fuzz";
     settings.language = "en";
     size_t messages = 0;
-    settings.report = [&messages](LetterMessage, const std::string& message) { messages += message.size(); };
+    settings.report = [&messages](LetterMessage, int, const std::string& message) { messages += message.size(); };
     LetterScene scene = readLetterScene(text.c_str(), text.size(), settings);
     LetterSceneJson json = letterSceneToJson(scene);
     rapidjson::Document document;

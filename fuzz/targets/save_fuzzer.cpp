@@ -1,26 +1,145 @@
-// Player files over arbitrary bytes, read as the authoring tool lists them
-// (probe mode: nothing resolved, nothing applied): a profile with its
-// information and game state, the lookup of one information key that the
-// scripts ask a profile for, the same profile's information rewritten
-// behind its game state, a profile list and a game-property file.
+// Player files over arbitrary bytes, read as the engine reads them and
+// applied to a small running game, so that the counts, indices, durations
+// and references a file gives reach the code that uses them: the game then
+// runs a few ticks (fades, blends, animations, delayed calls and signals
+// advance) and is saved again. Besides, each file is listed as the
+// authoring tool lists it (probe mode), one information key is looked up
+// as the scripts ask for it, the information is rewritten behind the game
+// state, and the bytes are read as a profile list and a game-property file.
 //
 // The input is tried twice: as a whole file, and as the plain content
 // behind a valid header with its checks ignored, so that the records
 // behind the checks are reached too.
+//
+// The game is started once and started again every kRunsPerGame inputs, so
+// that what one input leaves behind reaches a few others and no more.
+#include "app/application.h"
+#include "app/engine.h"
+#include "engine/resources/resource.h"
+#include "engine/system/system.h"
 #include "game/profile_file.h"
 #include "game/save_stream.h"
 #include "game/save_state.h"
 #include "game/save_trace.h"
+#include "script/script_system.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
 #include <vector>
 
 using namespace glint;
 
 namespace {
 
+constexpr int kRunsPerGame = 200;
+constexpr int kTicksAfterLoad = 4;
+
+namespace fs = std::filesystem;
+
+fs::path gameFolder;
+
+void removeGame() { fs::remove_all(gameFolder); }
+
+void put(const std::string& path, const std::string& text) {
+    fs::path file = gameFolder / path;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// A room whose elements, tasks, signals, functions, arrays and class the
+// files name (the seeds name them too), in a folder of its own in memory.
+void writeGame() {
+    for (const char* base : {"/dev/shm", "/tmp"}) {
+        std::string pattern = std::string(base) + "/glint_fuzz_save_XXXXXX";
+        if (mkdtemp(pattern.data())) {
+            gameFolder = pattern;
+            break;
+        }
+    }
+    if (gameFolder.empty())
+        std::abort();
+    std::atexit(removeGame);
+    put("data/game.cfg", "BuildScreenW=320\r\nBuildScreenH=240\r\nBuildSupportMScene=1\r\n");
+    put("data/scenes.cfg", "data/_interface/loading\r\ndata/start\r\ndata/close\r\n");
+    put("data/_interface/loading/_loading.scene", "{}");
+    put("data/_interface/_scripts/common_all.script", "");
+    put("data/_interface/_scripts/common_all_post.script", "");
+    put("data/_interface/game.script", "class Medal {\n  init %points {\n    set this.points %points\n  }\n}\n");
+    put("data/start/_start.scene",
+        R"({"elements": {"lamp": {"D": [20, 20], "X": 10}, "door": {"D": [40, 80], "Y": -20}}})");
+    put("data/start/start.script",
+        "action find hand $lamp ? {\n  do {\n    fadeout $door 0.2\n  }\n}\n"
+        "fun later %x {\n  add #score %x\n  blendin $lamp 0.1\n  goto +close\n}\n"
+        "on !ring {\n  fadein $lamp 0.1\n}\n"
+        "init {\n  set #Is_serializable 1\n  set #score 0\n  set #list[1] 1\n  enable @find\n}\n");
+    put("data/close/_close.scene", R"({"elements": {"page": {"D": [100, 60]}}})");
+    put("data/close/close.script", "init {\n  set #Is_serializable 1\n}\n");
+}
+
+struct Game {
+    std::unique_ptr<MApplication> app;
+    MEngine* engine = nullptr;
+    int runs = 0;
+
+    void start() {
+        app.reset();
+        systemResetForTests();
+        if (!systemInit(gameFolder.c_str()))
+            std::abort();
+        resourceInit();
+        app = std::make_unique<MApplication>();
+        app->userFolder = (gameFolder / "user").string();
+        app->startEngine();
+        engine = app->engine();
+        for (int frame = 0; frame < 2000 && engine->phase != 0; ++frame)
+            engine->advanceBy(10);
+        if (engine->phase != 0)
+            std::abort();
+        runs = 0;
+    }
+
+    MEngine& running() {
+        if (!engine || ++runs > kRunsPerGame)
+            start();
+        return *engine;
+    }
+};
+
+Game& game() {
+    static Game* one = [] {
+        writeGame();
+        return new Game;
+    }();
+    return *one;
+}
+
+// The file loaded into the running game as a player's continued game is,
+// then a few ticks, then the game saved again.
+void applyToGame(const std::vector<uint8_t>& bytes, bool ignoreChecks) {
+    MEngine& engine = game().running();
+    SaveStream s;
+    if (s.openBytes(bytes) != kSaveOpened)
+        return;
+    s.ignoreChecks = ignoreChecks;
+    SaveWorld world = engine.saveWorld();
+    ProfileOffsets offsets;
+    readProfileContent(s, world, &engine.scriptSystem().global(), true, nullptr, offsets);
+    for (int tick = 0; tick < kTicksAfterLoad; ++tick)
+        engine.advanceBy(10);
+    SaveStream again;
+    ProfileOffsets written;
+    if (again.beginWrite("", kSaveFormatVersion))
+        writeProfileContent(again, world, engine.scriptSystem().global(), written);
+}
+
 // Each kind from a fresh stream over the same bytes.
 void readAllKinds(const std::vector<uint8_t>& bytes, bool ignoreChecks) {
+    applyToGame(bytes, ignoreChecks);
     {
         SaveStream s;
         if (s.openBytes(bytes) != kSaveOpened)
@@ -65,7 +184,7 @@ void readAllKinds(const std::vector<uint8_t>& bytes, bool ignoreChecks) {
     {
         SaveStream s;
         s.openBytes(bytes);
-        s.probe = true;
+        s.ignoreChecks = ignoreChecks;
         int32_t current = 0;
         Value names[kProfileSlots];
         profileListRecord(s, current, names);
@@ -80,6 +199,24 @@ void readAllKinds(const std::vector<uint8_t>& bytes, bool ignoreChecks) {
 }
 
 } // namespace
+
+// The running game keeps what the inputs make (pooled values, arrays,
+// instances) until its next start, so libFuzzer's check after each input
+// that allocated more than it freed would scan the whole game every time and
+// find nothing. It is turned off unless the command line asks for it; the
+// check at exit still runs.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<char*> arguments(*argv, *argv + *argc);
+    for (char* argument : arguments)
+        if (std::string(argument).rfind("-detect_leaks=", 0) == 0)
+            return 0;
+    static char off[] = "-detect_leaks=0";
+    arguments.insert(arguments.begin() + 1, off);
+    arguments.push_back(nullptr);
+    *argc = static_cast<int>(arguments.size()) - 1;
+    *argv = arguments.data();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     readAllKinds(std::vector<uint8_t>(data, data + size), false);

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene.folder = intern("data/s/room");
     SceneLoadContext context{*g.app, resources, g.registry,
                              [&g](Symbol*) -> const SceneText& { return g.noText; }, 2, "_en", {}};
-    parseJsonScene(scene, context, text, sceneSize);
+    parseJsonScene(scene, context, text, sceneSize, "data/s/room/_room.scene");
 
     MConfiguration extra("data/s/room/_room.sxcfg");
     if (zero) {

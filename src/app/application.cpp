@@ -35,6 +35,7 @@ MApplication* application() { return current; }
 
 MApplication::MApplication() {
     current = this;
+    SaveWriter::setActive(&saveWriter);
     initSymbols();
     reloadConfigurations();
     settings = readGameSettings(gameConfig);
@@ -48,6 +49,8 @@ MApplication::~MApplication() {
     resources_.reset();
     if (current == this)
         current = nullptr;
+    if (SaveWriter::active() == &saveWriter)
+        SaveWriter::setActive(nullptr);
 }
 
 void MApplication::reloadConfigurations() {

@@ -9,6 +9,7 @@
 #include "app/input_state.h"
 #include "app/options.h"
 #include "game/game_properties.h"
+#include "game/save_writer.h"
 #include "resource/configuration.h"
 
 #include <memory>
@@ -78,6 +79,10 @@ public:
     // and goes on as the handover says.
     void goOnInFreshRun(RunHandover handover);
 
+    // Writes the player files behind the game for the whole process; first
+    // made and last gone, so that every save made before exit reaches the
+    // disk.
+    SaveWriter saveWriter;
     MConfiguration gameConfig{kGameConfigPath};
     MConfiguration atlasConfig{kAtlasConfigPath};
     GameSettings settings;

@@ -1,4 +1,5 @@
 #include "app/engine.h"
+#include "game/save_writer.h"
 #include "game/sound_commands.h"
 #include "game/sound_player.h"
 
@@ -86,6 +87,9 @@ MEngine::MEngine(MApplication& application, MResourceManager& resourceManager)
 }
 
 MEngine::~MEngine() {
+    // A game left (quit, restart) has its saves on disk before anything else
+    // reads them.
+    finishPlayerFileWrites();
     releaseSplashTextures();
     if (picking) {
         picking->cancel();

@@ -1,6 +1,7 @@
 // The loading sequence: one step per frame, so that the loading screen keeps
 // moving. Steps that walk the scene list handle at most eleven scenes per
 // frame and continue where they stopped.
+#include <algorithm>
 #include <utility>
 
 #include "app/application.h"
@@ -99,8 +100,15 @@ void MEngine::loadingStep() {
         if (MScene* particles = scenes.particles)
             particles->prepare(context);
         inventory->startHoverParticles();
+        // The system layers drawn over the play scene are readied as an
+        // opening scene is: they too place their elements from the centre
+        // of the game area.
+        MScene* const layers[] = {navigation->hud, navigation->overHud, navigation->overlay};
+        for (MScene* layer : layers)
+            if (layer)
+                layer->prepare(context);
         for (MScene* scene : scenes.scenes()) {
-            if (scene->flags.system && !scene->flags.play)
+            if ((scene->flags.system && !scene->flags.play) || std::ranges::find(layers, scene) != std::end(layers))
                 scene->acquireResources(context);
         }
         resources.beginLoadingSequence();
@@ -150,7 +158,9 @@ SceneLoadContext MEngine::sceneLoadContext() {
             std::move(hooks)};
 }
 
-// The sound lists of scenes: built when a scene loads, held while it is open.
+// The sound lists of scenes: built when a scene loads, held while it is
+// open; what the player holds of a closing scene goes with it unless it
+// still plays.
 SceneLoaderHooks MEngine::sceneSoundHooks() {
     SceneLoaderHooks hooks;
     SoundListSettings settings{app.settings.musicExt, app.settings.soundsExt, app.settings.preloadSounds};
@@ -158,8 +168,10 @@ SceneLoaderHooks MEngine::sceneSoundHooks() {
     hooks.buildSoundList = [manager, settings](MScene& scene, MConfiguration& list) {
         buildSceneSoundList(scene, list, *manager, settings);
     };
-    hooks.holdSounds = [manager, settings](MScene& scene, bool acquire) {
+    hooks.holdSounds = [this, manager, settings](MScene& scene, bool acquire) {
         holdSceneSounds(scene, *manager, settings.preload, acquire);
+        if (!acquire && soundPlayer)
+            soundPlayer->letGoOfSilentSounds(scene);
     };
     return hooks;
 }

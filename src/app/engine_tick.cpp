@@ -85,6 +85,11 @@ void MEngine::runTickPasses() {
     for (void (*pass)(Scope&) : {updateHover, runDelayedBlocks, runDelayedCalls, countDownSignals})
         for (MScene* scene : scenes)
             pass(scene->scope);
+    // The signals of opening and closing reach every scene of the stack,
+    // whether its scripts run now or not (the play scene under its zoom
+    // zone, a sub-scene under another): each "open" meets its "close".
+    for (MScene* scene : navigation->pointerScenes())
+        runRaisedSignals(scene->scope);
     for (MScene* scene : scenes)
         updateTasks(scene->scope);
     script_->pointer.clicked = nullptr;

@@ -10,10 +10,12 @@
 #include "game/inventory.h"
 #include "text/font_list.h"
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace glint {
 
@@ -22,16 +24,60 @@ namespace {
 struct CheckReport {
     std::FILE* out;
     int errors = 0;
+    int warnings = 0;
+    // A shared script's error repeats for every scene that compiles it.
+    std::set<std::string> told;
 };
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// The engine's located diagnostics begin with "PATH:LINE: ".
+bool splitPlace(std::string_view line, std::string& path, std::string& number, std::string_view& text) {
+    size_t colon = line.find(':');
+    if (colon == 0 || colon == std::string_view::npos || line.substr(0, colon).find(' ') != std::string_view::npos)
+        return false;
+    size_t digits = colon + 1;
+    while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]))) ++digits;
+    if (digits == colon + 1 || line.substr(digits, 2) != ": ")
+        return false;
+    path = line.substr(0, colon);
+    number = line.substr(colon + 1, digits - colon - 1);
+    text = line.substr(digits + 2);
+    return true;
+}
+
+// The text without the words that only say what kind of line it is: the
+// severity stands in its own place, and the scene of a script error is
+// the trace's business (a file compiled into every scene has one error).
+std::string_view findingText(std::string_view text) {
+    if (startsWith(text, "ERROR in script ")) {
+        size_t end = text.find(": ");
+        return end == std::string_view::npos ? std::string_view() : text.substr(end + 2);
+    }
+    for (std::string_view kind : {"ERROR: ", "WARNING: ", "ERROR ", "WARNING "})
+        if (startsWith(text, kind))
+            return text.substr(kind.size());
+    return text;
+}
 
 void reportLine(const char* line, void* user) {
     auto* report = static_cast<CheckReport*>(user);
-    std::fprintf(report->out, "%s\n", line);
-    if (countsAsError(line))
-        ++report->errors;
+    std::string path, number;
+    std::string_view text;
+    if (!splitPlace(line, path, number, text)) {
+        std::fprintf(report->out, "%s\n", line);
+        if (countsAsError(line))
+            ++report->errors;
+        return;
+    }
+    const bool warning = startsWith(text, "WARNING");
+    std::string finding =
+        path + ":" + number + ": " + (warning ? "warning" : "error") + ": " + std::string(findingText(text));
+    if (!report->told.insert(finding).second)
+        return;
+    std::fprintf(report->out, "%s\n", finding.c_str());
+    ++(warning ? report->warnings : report->errors);
 }
-
-bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 // Every path the run reads, as the game names it ("data/hall/hall.script"):
 // most callers resolve their paths against the data path, text files are
@@ -49,6 +95,8 @@ void lint(MEngine& engine, std::set<std::string> readFiles, LintReport& report) 
     LintSources sources;
     LintContext context{engine, sources, report, std::move(readFiles), {}};
     lintMissingFiles(context);
+    lintReferences(context);
+    lintShadowedTasks(context);
     lintMissingKeys(context);
     lintTextOverflow(context);
     lintUnusedFiles(context);
@@ -90,7 +138,7 @@ CheckResult checkGame(std::FILE* out) {
         lint(engine, std::move(readFiles), findings);
     }
     std::fprintf(out, "checked %zu scenes: %d errors\n", scenes, report.errors + findings.errors());
-    return {report.errors + findings.errors(), findings.warnings()};
+    return {report.errors + findings.errors(), report.warnings + findings.warnings()};
 }
 
 } // namespace glint

@@ -7,6 +7,7 @@
 #include "engine/render/gl.h"
 #include "engine/render/render_state.h"
 #include "engine/system/log.h"
+#include "engine/system/memory.h"
 #include "engine/window/game_window.h"
 #include "engine/window/key_map.h"
 #include "resource/file_util.h"
@@ -84,6 +85,9 @@ bool parseLine(int frame, const std::string& verb, std::istringstream& rest, std
             problem = verb + " needs a path";
             return false;
         }
+    } else if (verb == "memory") {
+        std::getline(rest >> std::ws, input.text);
+        return out.push_back(input), true;
     } else if (verb != "quit") {
         problem = "unknown verb '" + verb + "'";
         return false;
@@ -278,6 +282,13 @@ void HeadlessDriver::play(const ScriptedInput& input) {
         return;
     } else if (input.verb == "save" || input.verb == "load") {
         saveOrLoad(input);
+        return;
+    } else if (input.verb == "memory") {
+        KMemoryUse use = memoryUse();
+        std::printf("memory %s: heap %llu kB, resident %llu kB\n", input.text.c_str(),
+                    static_cast<unsigned long long>(use.heapBytes / 1024),
+                    static_cast<unsigned long long>(use.residentKb));
+        std::fflush(stdout);
         return;
     }
     SDL_PushEvent(&event);

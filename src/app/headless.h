@@ -21,10 +21,10 @@ namespace glint {
 // One line of an input script.
 struct ScriptedInput {
     int frame = 0;
-    std::string verb;              // move, down, up, key, text, focus, shot, save, load, quit
+    std::string verb;              // move, down, up, key, text, focus, shot, save, load, memory, quit
     int x = 0, y = 0;              // move; down and up use button (0 left, 1 right)
     int button = 0;
-    std::string text;              // key name, text, focus state, shot path
+    std::string text;              // key name, text, focus state, shot path, memory label
 };
 
 // Reads an input script: "FRAME VERB ARGS" per line, frames from 1, "#"

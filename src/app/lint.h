@@ -35,6 +35,12 @@ void lintMissingKeys(LintContext& lint);
 void lintTextOverflow(LintContext& lint);
 // Files under data/ that nothing read, named or registered (warnings).
 void lintUnusedFiles(LintContext& lint);
+// Elements, groups, sounds, items and scenes that scripts name and nothing
+// gives.
+void lintReferences(LintContext& lint);
+// Tasks that never get the pointer: an earlier task on the same element,
+// enabled with them, takes every event (warnings).
+void lintShadowedTasks(LintContext& lint);
 
 // The scene's description file, as the game names it; empty for a scene
 // without one.

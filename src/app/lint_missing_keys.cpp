@@ -36,13 +36,8 @@ void sceneKeys(LintContext& lint, std::vector<KeyUse>& uses) {
     }
 }
 
-void scriptKeys(LintContext& lint, std::vector<KeyUse>& uses) {
-    for (const std::string& file : lint.readFiles) {
-        if (!file.ends_with(".script") || !gameHasFile(file))
-            continue;
-        for (const ScriptKeyUse& use : scanScriptKeys(lint.sources.text(file)))
-            uses.push_back({file, use.line, intern(use.key)});
-    }
+void scriptKeys(std::vector<KeyUse>& uses) {
+    for (const ScriptKeyUse& use : scriptKeyUses()) uses.push_back({use.file, use.line, use.key});
 }
 
 } // namespace
@@ -64,7 +59,7 @@ std::vector<std::string> localizationSuffixes(const MEngine& engine) {
 void lintMissingKeys(LintContext& lint) {
     std::vector<KeyUse> uses;
     sceneKeys(lint, uses);
-    scriptKeys(lint, uses);
+    scriptKeys(uses);
     for (const std::string& suffix : localizationSuffixes(lint.engine)) {
         loadLocalization(lint.engine.app.gameConfig, suffix.c_str());
         std::string table = localizationPath(suffix.c_str());

@@ -1,87 +1,114 @@
 #include "app/lint_script_keys.h"
 
-#include <cctype>
-#include <cstring>
+#include "script/script_system.h"
+
+#include <map>
+#include <set>
+#include <tuple>
 
 namespace glint {
 
 namespace {
 
-// Words as the script compiler cuts them: runs of bytes above 32, a quoted
-// section may hold spaces; ";" starts a comment.
-std::vector<std::string_view> wordsOf(std::string_view line) {
-    std::vector<std::string_view> words;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && static_cast<unsigned char>(line[i]) <= 32) ++i;
-        if (i >= line.size() || line[i] == ';')
-            break;
-        size_t start = i;
-        char quote = 0;
-        for (; i < line.size(); ++i) {
-            unsigned char c = static_cast<unsigned char>(line[i]);
-            if (quote) {
-                if (c < 32)
-                    break;
-                if (c == quote)
-                    quote = 0;
-            } else if (c <= 32) {
-                break;
-            } else if (c == '"' || c == '\'') {
-                quote = static_cast<char>(c);
-            }
-        }
-        words.push_back(line.substr(start, i - start));
-    }
-    return words;
+using KeyParameters = std::map<const ScriptFunction*, std::set<uint64_t>>;
+
+const ScriptFunction* calledFunction(Statement statement) {
+    if (statement.command() != KwCall || statement.cells() < 1)
+        return nullptr;
+    const Value& target = *statement.arg(0);
+    if (!target.is(ValueType::Reference))
+        return nullptr;
+    const Value* cell = target.as<Value>();
+    return cell->is(ValueType::Function) && cell->pointer ? cell->as<ScriptFunction>() : nullptr;
 }
 
-// A constant key: a bare word or a quoted text. Prefixed words are
-// variables, numbers are numbers, angle brackets are filled in while
-// compiling.
-bool constantKey(std::string_view word, std::string& key) {
-    if (word.empty() || std::strchr("#$~+^&@!*-%?'[", word[0]) || std::isdigit(static_cast<unsigned char>(word[0])) ||
-        word.find('<') != std::string_view::npos)
+bool setsTextKey(Statement statement) {
+    if (statement.command() != KwSet || statement.cells() < 2 || !statement.arg(0)->is(ValueType::Member))
         return false;
-    if (word[0] == '"') {
-        if (word.size() < 2 || word.back() != '"')
-            return false;
-        word = word.substr(1, word.size() - 2);
-    }
-    key.assign(word);
-    return !key.empty();
+    const Value& member = statement.arg(0)->as<Value>()[2];
+    return member.isString() && (member.symbol() == sym::text_key() || member.symbol() == sym::tooltip_key());
 }
 
-std::vector<size_t> keyPositions(const std::vector<std::string_view>& words) {
-    if (words[0] == "get_local_text" || words[0] == "has_local_text")
-        return {2};
-    if (words[0] != "show_alert")
+// The arguments of a statement that are localization keys.
+std::vector<int> keyArguments(Statement statement, const KeyParameters& parameters) {
+    switch (statement.command()) {
+    case KwGetLocalText:
+    case KwHasLocalText: return {1};
+    case KwSet: return setsTextKey(statement) ? std::vector<int>{1} : std::vector<int>{};
+    default: break;
+    }
+    const ScriptFunction* called = calledFunction(statement);
+    if (!called)
         return {};
-    std::vector<size_t> positions{1, 2};
-    for (size_t label = 3; label < words.size(); label += 2) positions.push_back(label);
-    return positions;
+    std::vector<int> keys;
+    if (called->name == sym::show_alert()) {
+        keys = {1, 2};
+        for (int label = 3; label < statement.written(); label += 2) keys.push_back(label);
+        return keys;
+    }
+    auto found = parameters.find(called);
+    if (found != parameters.end())
+        for (uint64_t slot : found->second) keys.push_back(static_cast<int>(slot) + 1);
+    return keys;
+}
+
+template <typename F> void forEachStatement(NodeRef list, F&& f) {
+    ScriptSystem& s = script();
+    for (NodeRef ref = list; !ref.empty();) {
+        Statement statement = s.store.statement(ref);
+        f(ref, statement);
+        if (Block* block = statement.block())
+            forEachStatement(block->first, f);
+        ref = statement.info().next;
+    }
+}
+
+// The parameters of script functions that reach a key argument, also
+// through further functions they call.
+KeyParameters keyParameters() {
+    ScriptSystem& s = script();
+    KeyParameters parameters;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (ScriptScene* scene : s.scenes)
+            for (const ScriptFunction* function : scene->scope.functions) {
+                if (function->impl != FunctionImpl::Script || function->body.empty())
+                    continue;
+                Block* body = s.store.statement(function->body).block();
+                if (!body)
+                    continue;
+                forEachStatement(body->first, [&](NodeRef, Statement statement) {
+                    for (int i : keyArguments(statement, parameters))
+                        if (i < statement.cells() && statement.arg(i)->is(ValueType::Local))
+                            grew |= parameters[function].insert(statement.arg(i)->bits).second;
+                });
+            }
+    }
+    return parameters;
 }
 
 } // namespace
 
-std::vector<ScriptKeyUse> scanScriptKeys(std::string_view text) {
+std::vector<ScriptKeyUse> scriptKeyUses() {
+    ScriptSystem& s = script();
+    const KeyParameters parameters = keyParameters();
     std::vector<ScriptKeyUse> uses;
-    int number = 0;
-    while (!text.empty()) {
-        size_t end = text.find_first_of("\r\n");
-        std::string_view line = text.substr(0, end);
-        ++number;
-        // CR LF is one line end.
-        text = end == std::string_view::npos ? std::string_view()
-                                             : text.substr(end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1));
-        std::vector<std::string_view> words = wordsOf(line);
-        if (words.empty())
-            continue;
-        std::string key;
-        for (size_t position : keyPositions(words))
-            if (position < words.size() && constantKey(words[position], key))
-                uses.push_back({number, key});
-    }
+    std::set<std::tuple<int32_t, int32_t, Symbol*>> seen; // shared scripts are compiled into every scene
+    for (ScriptScene* scene : s.scenes)
+        forEachStatement(scene->scope.topLevel, [&](NodeRef ref, Statement statement) {
+            for (int i : keyArguments(statement, parameters)) {
+                if (i >= statement.cells() || !statement.arg(i)->isString())
+                    continue;
+                Symbol* key = statement.arg(i)->symbol();
+                const SourcePlace place = s.store.placeOf(ref);
+                const ScriptSource* file = s.sources.at(place.source - 1);
+                if (!key->text[0] || !file || file->path.empty())
+                    continue;
+                if (!seen.insert({place.source, place.line, key}).second)
+                    continue;
+                uses.push_back({file->path, place.line, key});
+            }
+        });
     return uses;
 }
 

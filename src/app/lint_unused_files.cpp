@@ -70,6 +70,8 @@ void lintUnusedFiles(LintContext& lint) {
     std::set<std::string> registered = registeredPaths(lint.engine.resources);
     // The splash images show before loading, which the check does not reach.
     for (const std::string& splash : lint.engine.app.platform.splash) registered.insert(splash);
+    // glint-tool ship takes the game's icon for the menu entry from here.
+    registered.insert("data/icon.png");
     fs::path data = resolveDataPath("data");
     std::error_code error;
     std::vector<std::string> suffixes = localizationSuffixes(lint.engine);

@@ -2,14 +2,15 @@
 
 #include "app/game_config.h"
 
+#include "engine/system/durable_file.h"
 #include "engine/system/numbers.h"
-#include "resource/file_util.h"
 #include "resource/number.h"
 #include "resource/text_file.h"
 #include "script/symbol.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace glint {
@@ -19,10 +20,16 @@ namespace {
 // An option as the file stores it: rounded half away from zero, 0 for
 // anything but a number.
 int roundedOption(const Value& value) {
-    return value.isNumber() ? static_cast<int>(std::round(value.number)) : 0;
+    if (!value.isNumber() || std::isnan(value.number))
+        return 0;
+    return static_cast<int>(std::clamp(std::round(value.number), -2147483647.0, 2147483647.0));
 }
 
-double numberOption(const Value& value) { return value.isNumber() ? value.number : 0; }
+// A volume as the file stores it; scripts may set any number, and a huge one
+// must still fit the line.
+double numberOption(const Value& value) {
+    return value.isNumber() && !std::isnan(value.number) ? std::clamp(value.number, -1e9, 1e9) : 0;
+}
 
 struct OptionKey {
     const char* key;
@@ -128,15 +135,19 @@ void loadOptions(OptionCells& cells, PlatformSettings& platform, const std::stri
         cells.hardwareCursor = Value::fromNumber(1 - platform.forceCustomCursor);
 }
 
+// Replaced whole as every player file is: a crash while writing leaves the
+// options the player had, never a cut file.
 void saveOptions(const OptionCells& cells, const std::string& folder) {
-    std::FILE* file = openFileUtf8(optionsPath(folder).c_str(), "wb");
-    if (!file)
-        return;
-    std::fprintf(file, "fullscreen=%d\r\naspectratio=%d\r\nhardware_cursor=%d\r\n", roundedOption(cells.fullscreenMode),
-                 roundedOption(cells.aspectRatio), roundedOption(cells.hardwareCursor));
-    std::fprintf(file, "music=%.3f\r\nambient=%.3f\r\nsfx=%.3f\r\nvoice=%.3f\r\n", numberOption(cells.musicVolume),
-                 numberOption(cells.ambientVolume), numberOption(cells.soundVolume), numberOption(cells.voiceVolume));
-    std::fclose(file);
+    char text[512];
+    int length = std::snprintf(text, sizeof text,
+                               "fullscreen=%d\r\naspectratio=%d\r\nhardware_cursor=%d\r\n"
+                               "music=%.3f\r\nambient=%.3f\r\nsfx=%.3f\r\nvoice=%.3f\r\n",
+                               roundedOption(cells.fullscreenMode), roundedOption(cells.aspectRatio),
+                               roundedOption(cells.hardwareCursor), numberOption(cells.musicVolume),
+                               numberOption(cells.ambientVolume), numberOption(cells.soundVolume),
+                               numberOption(cells.voiceVolume));
+    if (length > 0 && static_cast<size_t>(length) < sizeof text)
+        replaceFileDurably(optionsPath(folder), text, static_cast<size_t>(length));
 }
 
 bool fullscreenWanted(const OptionCells& cells, const PlatformSettings& platform) {

@@ -7,11 +7,13 @@
 #include "app/prove_saves.h"
 #include "script/array_object.h"
 #include "game/hints.h"
+#include "game/navigation.h"
 #include "game/inventory.h"
 #include "game/picking.h"
 #include "scene/element.h"
 #include "scene/element_geometry.h"
 #include "scene/scene.h"
+#include "script/interpreter.h"
 #include "script/script_system.h"
 
 namespace glint {
@@ -23,6 +25,7 @@ constexpr int kStepGap = 15;            // frames between the clicks of a step
 constexpr int kNoHintLimit = 3;
 constexpr int kRepeatLimit = 10;
 constexpr int kUnsettledLimit = 6000;   // a game busy this long is stuck
+constexpr int kPendingLimit = 1000;     // timed work that keeps coming is ambient
 
 struct ScreenPoint {
     int x = 0, y = 0;
@@ -97,6 +100,25 @@ bool ProveDriver::ready(const MEngine& engine) const {
            active->flags.gameplay && !(engine.picking && engine.picking->running());
 }
 
+namespace {
+
+bool hasPendingWork(const MEngine& engine) {
+    for (const MScene* scene : engine.navigation->scriptScenes())
+        if (hasPendingTimers(scene->scope))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool ProveDriver::quiet(const MEngine& engine) {
+    if (!ready(engine) || !hasPendingWork(engine)) {
+        pendingFrames_ = 0;
+        return ready(engine);
+    }
+    return ++pendingFrames_ > kPendingLimit;
+}
+
 void ProveDriver::beginFrame(int frame) {
     HeadlessDriver::beginFrame(frame);
     for (size_t i = 0; i < pending_.size();) {
@@ -110,7 +132,7 @@ void ProveDriver::beginFrame(int frame) {
     MEngine* running = engine();
     if (status_ >= 0 || !pending_.empty() || frame <= lastInputFrame() || !running)
         return;
-    if (!ready(*running)) {
+    if (!quiet(*running)) {
         idleFrames_ = 0;
         if (proving_ && ++unsettledFrames_ > kUnsettledLimit)
             end(1, "stuck after " + std::to_string(steps_) + " steps in " + sceneName(*running) +
@@ -128,6 +150,7 @@ void ProveDriver::beginFrame(int frame) {
         return;
     proving_ = true;
     idleFrames_ = 0;
+    pendingFrames_ = 0;
     step(*running, frame);
 }
 

@@ -7,8 +7,8 @@
 // one line per step and ends with
 //   "finished in N steps" (status 0) when the game quits or restarts;
 //   "stuck after N steps in SCENE: REASON" (status 1) when no hint comes
-//   three times in a row or the same hint comes ten times without any task
-//   changing state;
+//   three times in a row while the game is quiet, or the same hint comes
+//   ten times without any task changing state;
 //   status 1 as well once the step limit is reached.
 #pragma once
 
@@ -48,6 +48,12 @@ private:
     };
 
     bool ready(const MEngine& engine) const;
+    // Ready, and nothing the game has pending (a signal counting down, a
+    // delayed call, an after block) is still to run: a player waits for
+    // what the game has begun. Once the game has kept something pending
+    // for kPendingLimit frames in a row, it counts as quiet all the same,
+    // so that a timer it re-arms for ever does not hold the proof.
+    bool quiet(const MEngine& engine);
     void step(MEngine& engine, int frame);
     // Queues the pointer events of a click at (x, y) from frame on.
     void click(int frame, int x, int y);
@@ -66,6 +72,7 @@ private:
     int steps_ = 0;
     int idleFrames_ = 0;      // frames since the last step's events ended
     int unsettledFrames_ = 0; // frames the game has been busy since then
+    int pendingFrames_ = 0;   // frames ready but with timed work pending
     int noHint_ = 0, repeats_ = 0;
     ScriptTask* lastHint_ = nullptr;
     std::vector<int32_t> lastStates_;

@@ -1,5 +1,6 @@
 #include "game/game_property_file.h"
 
+#include "engine/system/durable_file.h"
 #include "engine/system/log.h"
 #include "game/profile_file.h"
 
@@ -10,8 +11,14 @@ void loadGamePropertyFile(GameProperties& store, const std::string& path, bool b
     SaveStream stream;
     stream.backups = backups;
     std::vector<GamePropertyRecord> entries;
-    if (stream.openReadWithBackup(path) != kSaveOpened || !gamePropertiesRecord(stream, entries))
+    if (stream.openReadWithBackup(path) != kSaveOpened)
         return;
+    // A file whose records do not read is kept aside: the next save would
+    // replace it.
+    if (!gamePropertiesRecord(stream, entries)) {
+        setAsideDamagedFile(path);
+        return;
+    }
     for (const GamePropertyRecord& entry : entries) {
         GameProperty& property = store.lookup(entry.key);
         property.number = entry.number;

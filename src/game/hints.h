@@ -27,7 +27,7 @@ class MNavigation;
 class MScene;
 class MSceneRegistry;
 struct ScriptTask;
-struct Scope;
+class Scope;
 struct Value;
 
 constexpr int kHintLists = 8;

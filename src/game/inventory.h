@@ -37,7 +37,7 @@ class MScene;
 class MSceneRegistry;
 class MTexture;
 struct SceneLoadContext;
-struct Scope;
+class Scope;
 struct ScriptTask;
 
 constexpr int kMaxInventoryPanels = 9;

@@ -44,36 +44,64 @@ void MNavigation::bind(Scope& global) {
 
 void MNavigation::raise(Value* signal) {
     if (signal && signal->is(ValueType::Signal) && signal->pointer)
-        raiseSignal(signal->as<ScriptSignal>());
+        markSignalRaised(signal->as<ScriptSignal>());
 }
 
 void MNavigation::gotoScene(MScene* scene, MElement* source, float colour) {
     if (!scene || nextPlayScene == scene)
         return;
     host_.dropTakenObject();
-    previousPlayScene = playScene;
     nextPlayScene = scene;
     nextPlaySceneValue = sceneValue(scene);
     sourceElement = source;
+    transitionColour = colour;
+    sceneActivity().add({nullptr, ActivityKind::Goto, scene->name, nullptr, nullptr});
+    switch (transitionState) {
+    case kTransitionFadingIn:
+        // The room coming in is left as soon as it is in (finishFadeIn):
+        // its "open" and "opened" come before its "close".
+        transitionStep = transitionSteps - 1;
+        break;
+    case kTransitionSwitching:
+        if (switchStep == 0) // the switch has not taken its target yet
+            holdAmbientFor(*scene);
+        break; // else the new room is left once it is in, as above
+    case kTransitionFadingOut:
+        holdAmbientFor(*scene); // already leaving: the fade goes on towards the new target
+        break;
+    default:
+        leavePlayScene();
+    }
+}
+
+// The play scene fades out towards nextPlayScene; without one the switch
+// begins at once.
+void MNavigation::leavePlayScene() {
+    previousPlayScene = playScene;
     transitionStep = 0;
     transitionSteps = playScene ? sceneTicks(playScene->cells.closeTime, 50) : 1;
-    transitionColour = colour;
-    MResource* ambient = host_.ambientFileOf(*scene);
-    if (ambient != currentAmbient)
-        ambientChange = true;
-    else if (currentAmbient)
-        host_.resources().acquire(currentAmbient, false); // kept loaded through the switch
+    holdAmbientFor(*nextPlayScene);
     if (playScene) {
         raise(playScene->entry.close);
-        if (transitionState == kTransitionFadingIn)
-            transitionStep = transitionSteps - 1;
-        else
-            transitionState = kTransitionFadingOut;
+        transitionState = kTransitionFadingOut;
     } else {
-        visibility = 0;
         startSwitch();
     }
-    sceneActivity().add({nullptr, ActivityKind::Goto, scene->name, nullptr, nullptr});
+}
+
+// A target with another ambient changes it at the switch; one with the
+// same keeps it loaded through the switch by one more reference, which the
+// switch gives back (switchStep2).
+void MNavigation::holdAmbientFor(MScene& target) {
+    ambientChange = host_.ambientFileOf(target) != currentAmbient;
+    const bool hold = !ambientChange && currentAmbient;
+    if (hold == ambientHeld)
+        return;
+    if (hold)
+        host_.resources().acquire(currentAmbient, false);
+    else
+        host_.resources().release(currentAmbient);
+    ambientHeld = hold;
 }
 
 void MNavigation::startSwitch() {
@@ -100,20 +128,28 @@ void MNavigation::advanceTransition() {
             }
         } else if (transitionState == kTransitionFadingIn) {
             ++transitionStep;
-            if (transitionStep <= transitionSteps) {
+            if (transitionStep <= transitionSteps)
                 visibility = static_cast<float>(transitionStep) / static_cast<float>(transitionSteps);
-            } else {
-                nextPlaySceneValue = Value();
-                nextPlayScene = nullptr;
-                visibility = 1;
-                transitionState = kTransitionNone;
-                transitionColour = 0;
-                ambientChange = false;
-                raise(playScene ? playScene->entry.opened : nullptr);
-            }
+            else
+                finishFadeIn();
         }
     }
     applyTransitionCamera();
+}
+
+// The play scene is in ("opened"); a goto made while it came in leaves it
+// now.
+void MNavigation::finishFadeIn() {
+    visibility = 1;
+    transitionState = kTransitionNone;
+    ambientChange = false;
+    raise(playScene ? playScene->entry.opened : nullptr);
+    if (nextPlayScene) {
+        leavePlayScene();
+        return;
+    }
+    nextPlaySceneValue = Value();
+    transitionColour = 0;
 }
 
 // The open sub-scenes close, highest first, as the play scene goes.
@@ -220,8 +256,9 @@ void MNavigation::switchStep2() {
         currentAmbient = playScene ? host_.ambientFileOf(*playScene) : nullptr;
         if (currentAmbient)
             host_.startAmbient(currentAmbient);
-    } else if (currentAmbient) {
+    } else if (ambientHeld) {
         host_.resources().release(currentAmbient); // the reference the goto took
+        ambientHeld = false;
     }
 }
 

@@ -21,7 +21,7 @@ class MResource;
 class MResourceManager;
 class MScene;
 class MSceneRegistry;
-struct Scope;
+class Scope;
 
 constexpr int kItemSlots = 10;
 constexpr int kSubSceneSlots = 10;
@@ -70,6 +70,8 @@ public:
 
     // goto: leaves the play scene for scene; source is the element that
     // was clicked (the camera zooms towards it), colour the fade's grey.
+    // While a play scene fades in, or the switch to it runs, it is left as
+    // soon as it is in; while one fades out, only the target changes.
     void gotoScene(MScene* scene, MElement* source, float colour);
     // open: a zoom zone in its parent's zoom slot, an item scene in the
     // play scene's item slot, any other scene in the sub-scene slot of its
@@ -92,8 +94,7 @@ public:
     std::vector<MScene*> pointerScenes() const;
     std::vector<MScene*> updateScenes(bool active) const;
     // The scenes whose scripts run in a pass: the system scenes, the focus
-    // scene and passive sub-scenes. (Signals run their handlers when they
-    // are raised, so the play scene's transition signals need no pass.)
+    // scene and passive sub-scenes.
     std::vector<MScene*> scriptScenes() const;
     // A play scene exists and its "No_hud" is below limit: 0.5 for the HUD,
     // 1.5 for the over-HUD.
@@ -121,6 +122,9 @@ public:
     bool waiting = false, hold = false, slotLock = false;
     bool ambientChange = false;
     MResource* currentAmbient = nullptr;
+    // The goto holds one more reference on currentAmbient, which its
+    // target plays too, so that it stays loaded through the switch.
+    bool ambientHeld = false;
     LayerSlot itemSlots[kItemSlots];
     LayerSlot subSlots[kSubSceneSlots];
 
@@ -135,7 +139,12 @@ public:
     Value playSceneValue, mainSceneValue, nextPlaySceneValue, activeSceneValue, waitingValue;
 
 private:
+    // Marks one of a scene's signals raised: its handlers run in the next
+    // script pass (MEngine::runTickPasses), after the step that raised it.
     void raise(Value* signal);
+    void leavePlayScene();
+    void finishFadeIn();
+    void holdAmbientFor(MScene& target);
     void startSwitch();
     void switchStep0();
     void switchStep2();

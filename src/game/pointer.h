@@ -22,7 +22,7 @@ class MNavigation;
 class MScene;
 struct InventoryItem;
 struct ScriptTask;
-struct Scope;
+class Scope;
 struct Symbol;
 
 enum PointerButton : int { kPrimaryButton = 0, kSecondaryButton = 1 };

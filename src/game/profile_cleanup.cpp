@@ -2,10 +2,10 @@
 // every profile file of the folder.
 #include "game/profiles.h"
 
-#include <cstdio>
 #include <string>
 
 #include "engine/system/files.h"
+#include "game/save_writer.h"
 #include "script/array_object.h"
 
 namespace glint {
@@ -36,7 +36,7 @@ bool removeProfileFile(const char* name, bool isDirectory, void* user) {
     if (sweep->backups && hasExtension(file, "tmp"))
         file.resize(file.size() - 4);
     if (!isDirectory && hasExtension(file, *sweep->extension))
-        std::remove((*sweep->folder + "/" + name).c_str());
+        removePlayerFile(*sweep->folder + "/" + name);
     return true;
 }
 
@@ -59,15 +59,15 @@ void MProfiles::deleteProfileFiles(int slot) {
     std::string path;
     if (!profilePath(slot, path))
         return;
-    std::remove(path.c_str());
+    removePlayerFile(path);
     if (settings_.backups)
-        std::remove((path + ".tmp").c_str());
+        removePlayerFile(path + ".tmp");
 }
 
 void MProfiles::deleteAllProfileFiles() {
-    std::remove(listPath().c_str());
+    removePlayerFile(listPath());
     if (settings_.backups) // the next start would restore the list from it
-        std::remove((listPath() + ".tmp").c_str());
+        removePlayerFile(listPath() + ".tmp");
     FolderSweep sweep{&settings_.folder, &settings_.saveExt, settings_.backups};
     listDirectory(settings_.folder.c_str(), removeProfileFile, &sweep);
 }

@@ -20,7 +20,11 @@ bool stateSection(SaveStream& s, SaveWorld& world) {
     return ok;
 }
 
+// The information numbers its anonymous arrays and instances afresh, as the
+// game state does: every reader meets it first (or alone), so it must not
+// lean on numbers the state gave out.
 bool infoSection(SaveStream& s, Scope* global, SaveKeyLookup* lookup) {
+    s.clearTables();
     if (s.trace && s.reading())
         s.trace->beginObject("information");
     bool ok = variableSection(s, global, true, false, lookup) && s.checkpoint();

@@ -8,7 +8,8 @@
 //   word stateOffset, checkpoint
 //
 // The information sits behind the game state so that it can be rewritten
-// alone; infoOffset is written as a placeholder first and filled in once
+// alone; each of the two sections numbers its anonymous arrays and
+// instances from 1, so that each reads back alone. infoOffset is written as a placeholder first and filled in once
 // known. The profile slots, their names and paths are the caller's.
 #pragma once
 

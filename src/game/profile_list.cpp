@@ -17,8 +17,10 @@ void MProfiles::loadList() {
     SaveStream stream;
     stream.backups = settings_.backups;
     int result = stream.openReadWithBackup(listPath());
-    if (result == kSaveOpened && !readList(stream))
+    if (result == kSaveOpened && !readList(stream)) {
         result = kSaveDamaged;
+        setAsideDamagedFile(listPath()); // kept: the scripts will write a new list over it
+    }
     if (result == kSaveOpened) {
         bool dropped = false;
         for (int slot = kProfileSlots; slot >= 1; --slot) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "game/save_state.h"
 #include "game/save_trace.h"
@@ -217,6 +218,30 @@ bool fieldsRecord(SaveStream& s, ElementFields& f) {
     return scaleFields(s, f);
 }
 
+// A running fade or blend has a length and stands within it; anything else
+// would divide by nothing or keep the game waiting for ever.
+bool runningWithin(int32_t progress, int32_t duration) {
+    return duration >= 1 && progress >= 0 && progress <= duration;
+}
+
+bool finite(std::initializer_list<float> values) {
+    for (float v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+// What a file may give an element: only what the engine itself can hold.
+bool holdable(const ElementFields& f) {
+    if (has(f.mask, 5) && !runningWithin(f.fadeProgress, f.fadeDuration))
+        return false;
+    if (has(f.mask, 8) && !runningWithin(f.blendProgress, f.blendDuration))
+        return false;
+    return finite({f.time, f.speed, f.channels[0], f.channels[1], f.channels[2], f.channels[3], f.offset[0],
+                   f.offset[1], f.offset[2], f.charsCount, f.size[0], f.size[1], f.scale[0], f.scale[1],
+                   f.scale[2]});
+}
+
 void setFlag(MElement& e, uint32_t flag, bool on) {
     e.flags = on ? e.flags | flag : e.flags & ~flag;
 }
@@ -381,6 +406,8 @@ bool elementRecord(SaveStream& s, MElement* element) {
     f.mask = static_cast<uint32_t>(mask);
     if (!fieldsRecord(s, f))
         return false;
+    if (s.reading() && !holdable(f))
+        return s.fail();
     MElement* target = s.reading() && !s.probe ? element : nullptr;
     SaveTrace* trace = s.reading() ? s.trace : nullptr;
     if (trace) {

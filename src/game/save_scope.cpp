@@ -293,7 +293,9 @@ bool delayedCallRecord(SaveStream& s, DelayedCall* call, Scope* into) {
     if (into && !s.probe && function) {
         DelayedCall* made = script().newDelayedCall();
         made->scope = owner ? owner : into;
-        made->remaining = remaining;
+        // Any count at or below 0 is due at the next pass; the pass counts
+        // down before it looks, so the lowest count must not go below.
+        made->remaining = remaining < 0 ? 0 : remaining;
         made->target = Value::fromPointer(ValueType::Function, function);
         made->arguments = std::move(arguments);
         into->delayedCalls.push_back(made);

@@ -19,6 +19,9 @@ namespace glint {
 namespace {
 
 constexpr int32_t kMaxItemCount = 1000000000;
+// A scene's tick counter grows by one per update and feeds wave arithmetic
+// that must not overflow: a year of play in one scene is far below this.
+constexpr int32_t kMaxSceneTicks = 1 << 30;
 
 bool above(const Value& v, double limit) { return v.isNumber() && v.number > limit; }
 
@@ -344,6 +347,8 @@ bool sceneRecord(SaveStream& s, MScene* scene, SaveWorld* world) {
     ScriptScene* zoomed = s.writing() ? scene->zoomSlot.scene : nullptr;
     if (!s.intField(ticks) || !sceneReference(s, zoomed))
         return false;
+    if (s.reading() && (ticks < 0 || ticks > kMaxSceneTicks))
+        return s.fail();
     if (s.trace && s.reading()) {
         s.trace->field("ticks", std::to_string(ticks));
         s.trace->field("zoom_slot", s.trace->lastValue);

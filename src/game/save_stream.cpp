@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/system/durable_file.h"
+#include "game/save_writer.h"
 #include "resource/file_util.h"
 #include "script/symbol.h"
 
@@ -97,6 +98,7 @@ bool SaveStream::fail() {
 }
 
 int SaveStream::openRead(const std::string& path) {
+    finishPlayerFileWrites();
     path_ = path;
     std::vector<uint8_t> bytes;
     bool opened = false;
@@ -172,19 +174,27 @@ bool SaveStream::beginWrite(const std::string& path, int32_t newDataVersion) {
 // it), so a crash leaves the old file or the new one. With backups, the
 // ".tmp" copy is refreshed only while the file in place reads back well,
 // so that it always holds a good earlier state.
+bool writePlayerFile(const std::string& path, const std::vector<uint8_t>& bytes, bool backups) {
+    if (backups) {
+        SaveStream current;
+        current.backups = true;
+        if (current.openReadWithBackup(path) == kSaveOpened &&
+            !replaceFileDurably(path + ".tmp", bytes.data(), bytes.size()))
+            return false;
+    }
+    return replaceFileDurably(path, bytes.data(), bytes.size());
+}
+
 bool SaveStream::commit() {
     if (!writing_)
         return true;
     if (failed_)
         return false;
-    if (backups) {
-        SaveStream current;
-        current.backups = true;
-        if (current.openReadWithBackup(path_) == kSaveOpened &&
-            !replaceFileDurably(path_ + ".tmp", buffer_.data(), buffer_.size()))
-            return false;
+    if (SaveWriter* writer = SaveWriter::active()) {
+        writer->write(path_, buffer_, backups);
+        return true;
     }
-    return replaceFileDurably(path_, buffer_.data(), buffer_.size());
+    return writePlayerFile(path_, buffer_, backups);
 }
 
 bool SaveStream::checkpoint() {

@@ -42,15 +42,20 @@ uint8_t unscrambleByte(uint8_t stored, uint32_t offset);
 // The running check after one more plain byte.
 uint32_t nextCheckValue(uint32_t check, uint8_t c);
 
+// Puts a player file's bytes on disk as SaveStream::commit does: replaced
+// whole, and with backups the previous good file kept as path + ".tmp".
+bool writePlayerFile(const std::string& path, const std::vector<uint8_t>& bytes, bool backups);
+
 class SaveStream {
 public:
     SaveStream();
     SaveStream(const SaveStream&) = delete;
     SaveStream& operator=(const SaveStream&) = delete;
 
-    // Reads the whole file and its header: kSaveOpened, kSaveMissing (does
-    // not open) or kSaveDamaged (short read, unequal random words, failed
-    // header checkpoint).
+    // Reads the whole file and its header, once the writes handed to the
+    // active SaveWriter are done: kSaveOpened, kSaveMissing (does not open)
+    // or kSaveDamaged (short read, unequal random words, failed header
+    // checkpoint).
     int openRead(const std::string& path);
     // The same over bytes in memory (the path stays as given).
     int openBytes(std::vector<uint8_t> bytes, const std::string& path = std::string());
@@ -60,9 +65,11 @@ public:
     int openReadWithBackup(const std::string& path);
     // Starts an empty file in memory with its header.
     bool beginWrite(const std::string& path, int32_t dataVersion);
-    // Writing: puts the buffer on disk, replacing the old file whole (see
-    // save_stream.cpp); false when it cannot be written, and then the old
-    // file stays. Reading: nothing, true.
+    // Writing: the file's new content, replacing the old file whole. With
+    // an active SaveWriter the bytes are handed to its worker (true: the
+    // worker logs a write that fails, and the old file stays); without one
+    // they are written here, false when they cannot be. Reading: nothing,
+    // true.
     bool commit();
 
     bool checkpoint();

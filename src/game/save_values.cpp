@@ -255,12 +255,14 @@ bool valueRecord(SaveStream& s, Value& cell) {
             float f = 0;
             if (!s.floatField(f))
                 return false;
-            read = Value::fromNumber(f);
+            read = Value::fromNumber(std::isnan(f) ? 0 : f);
         } else {
             double x = s.writing() ? cell.number : 0;
             if (!s.doubleField(x))
                 return false;
-            read = Value::fromNumber(x);
+            // Scripts turn a result that is no number into 0; so does the
+            // reader, or it would poison every comparison and count it reaches.
+            read = Value::fromNumber(std::isnan(x) ? 0 : x);
         }
         if (s.trace && s.reading())
             s.trace->lastValue = traceNumber(read.number);
@@ -416,8 +418,11 @@ bool arrayContent(SaveStream& s, ArrayObject* array, bool changedOnly, bool with
     if (s.reading()) {
         if (count < 0 || count > kMaxSaveArrayItems)
             return s.fail();
-        if (array)
+        if (array) {
             array->resize(count);
+            if (array->count() != count)
+                return s.fail();
+        }
     }
     if (s.writing()) {
         for (int32_t i = 1; i <= count; ++i) {

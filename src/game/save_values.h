@@ -10,14 +10,16 @@
 #pragma once
 
 #include "game/save_stream.h"
+#include "script/array_object.h"
 #include "script/objects.h"
 
 namespace glint {
 
 // Nested anonymous arrays and instances deeper than this fail the stream.
 constexpr int kMaxSaveNesting = 100;
-// An array content record with more slots than this fails the stream.
-constexpr int32_t kMaxSaveArrayItems = 1 << 20;
+// An array content record with more slots than an array holds fails the
+// stream.
+constexpr int32_t kMaxSaveArrayItems = ArrayObject::kMaxSlots;
 
 // True when a read resolves names and stores into engine objects.
 inline bool savedStateApplies(const SaveStream& s) { return s.reading() && !s.probe; }

@@ -5,6 +5,11 @@
 // list of playing sounds with their fades, the delayed starts, the music
 // that follows the scenes with its cross-fade, the ambient loop handed
 // over at the scene switch, and the per-tick sound step.
+//
+// The player holds the file of every scene sound it plays (loading it on
+// the first play) and lets go once the sound has been silent for
+// kSoundKeepAliveTicks, or when its scene closes while it is silent; a
+// delayed start holds its file until it starts.
 #pragma once
 
 #include "script/value.h"
@@ -65,6 +70,9 @@ public:
     void startAmbient(MSoundFile& file);
     void stopSceneSounds(MScene* scene, bool all);
     void cancelDelayedStarts(MScene* scene);
+    // A scene closes: its sounds that are silent are let go now; one that
+    // plays on (kept on through a scene switch) stays held.
+    void letGoOfSilentSounds(const MScene& scene);
     // Before a scene switch: looped and queued sounds, effects and the voice.
     void stopSwitchSounds();
     void soundStep();
@@ -93,7 +101,7 @@ public:
 private:
     struct DelayedStart {
         int32_t ticks;
-        MSoundFile* file;
+        MSoundFile* file; // held by the record
         float level;
     };
 
@@ -101,11 +109,15 @@ private:
     float factor(const Value& option, const char* key) const;
     float backgroundLevel(const MSoundFile& file) const;
     MSoundFile* currentAmbient() const;
+    // The sound's file stays held for kSoundKeepAliveTicks more ticks.
+    void hold(MSceneSound& sound);
+    void letGo(size_t heldIndex);
     void start(MSoundFile& file, float level);
     void join(MSoundFile& file);
     void drop(MSoundFile& file);
     void stepFades();
     void stepDelayedStarts();
+    void stepKeepAlive();
     void stepMusic();
     void updateMusicVolume();
     void endMusic(bool played);
@@ -117,6 +129,7 @@ private:
 
     std::vector<MSoundFile*> playingSounds_;
     std::vector<DelayedStart> delayedStarts_;
+    std::vector<MSceneSound*> heldSounds_; // held by the player
     MSceneSound* currentMusic_ = nullptr;
     MSceneSound* pendingMusic_ = nullptr;
     int32_t musicState_ = kMusicIdle;

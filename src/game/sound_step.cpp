@@ -1,5 +1,6 @@
 // The playing sounds with their fades, delayed starts, the music switch,
-// the ambient loop and what the commands start and stop.
+// the ambient loop, the files held for them, and what the commands start
+// and stop.
 #include "game/sound_player.h"
 
 #include "app/options.h"
@@ -34,6 +35,15 @@ void MSoundPlayer::drop(MSoundFile& file) {
     playingSounds_.erase(std::remove(playingSounds_.begin(), playingSounds_.end(), &file), playingSounds_.end());
 }
 
+void MSoundPlayer::hold(MSceneSound& sound) {
+    sound.keepAlive = kSoundKeepAliveTicks;
+    if (sound.held & kSoundHeldByPlayer)
+        return;
+    resources_.acquire(sound.file, true);
+    sound.held |= kSoundHeldByPlayer;
+    heldSounds_.push_back(&sound);
+}
+
 void MSoundPlayer::start(MSoundFile& file, float level) {
     applySoundLevel(file, level);
     file.play();
@@ -43,6 +53,7 @@ void MSoundPlayer::soundStep() {
     stepFades();
     stepDelayedStarts();
     stepMusic();
+    stepKeepAlive();
 }
 
 void MSoundPlayer::stepFades() {
@@ -57,7 +68,9 @@ void MSoundPlayer::stepFades() {
             file.level += (file.targetLevel - file.level) / file.fadeSteps;
             file.fadeSteps -= 1;
         }
-        if (file.level > kSilentLevel) {
+        // Too quiet to be heard: a sound fading out ends here; one fading
+        // in has only just begun.
+        if (file.level > kSilentLevel || file.targetLevel > file.level) {
             applySoundLevel(file, file.level);
             continue;
         }
@@ -74,10 +87,38 @@ void MSoundPlayer::stepDelayedStarts() {
         MSoundFile& file = *record.file;
         float level = record.level;
         delayedStarts_.erase(delayedStarts_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (file.owner)
+            hold(*file.owner);
+        resources_.release(&file);
         file.targetLevel = level;
         file.fadeSteps = 0;
         start(file, level);
         join(file);
+    }
+}
+
+void MSoundPlayer::letGo(size_t heldIndex) {
+    MSceneSound& sound = *heldSounds_[heldIndex];
+    resources_.release(sound.file);
+    sound.held &= ~kSoundHeldByPlayer;
+    sound.keepAlive = kSoundKeepAliveTicks;
+    heldSounds_.erase(heldSounds_.begin() + static_cast<std::ptrdiff_t>(heldIndex));
+}
+
+// A played sound is let go once it has been silent for kSoundKeepAliveTicks.
+void MSoundPlayer::stepKeepAlive() {
+    for (size_t i = heldSounds_.size(); i-- > 0;) {
+        MSceneSound& sound = *heldSounds_[i];
+        if (!sound.file->isPlaying() && --sound.keepAlive <= 0)
+            letGo(i);
+    }
+}
+
+void MSoundPlayer::letGoOfSilentSounds(const MScene& scene) {
+    for (size_t i = heldSounds_.size(); i-- > 0;) {
+        MSceneSound& sound = *heldSounds_[i];
+        if (sound.owner() == &scene && !sound.file->isPlaying())
+            letGo(i);
     }
 }
 
@@ -241,7 +282,12 @@ void MSoundPlayer::stopSceneSounds(MScene* scene, bool all) {
 }
 
 void MSoundPlayer::cancelDelayedStarts(MScene* scene) {
-    std::erase_if(delayedStarts_, [scene](const DelayedStart& r) { return !scene || belongsTo(*r.file, scene); });
+    std::erase_if(delayedStarts_, [this, scene](const DelayedStart& r) {
+        if (scene && !belongsTo(*r.file, scene))
+            return false;
+        resources_.release(r.file);
+        return true;
+    });
 }
 
 void MSoundPlayer::stopSwitchSounds() {
@@ -254,7 +300,7 @@ void MSoundPlayer::stopSwitchSounds() {
 }
 
 void MSoundPlayer::playSound(MSceneSound& sound, float volume, int32_t delayTicks, int32_t fadeTicks) {
-    holdForPlaying(sound, resources_);
+    hold(sound);
     MSoundFile& file = *sound.file;
     bool playing = file.isPlaying();
     if (volume <= kSilentLevel && fadeTicks <= 0) {
@@ -272,6 +318,7 @@ void MSoundPlayer::playSound(MSceneSound& sound, float volume, int32_t delayTick
     if (volume <= kSilentLevel)
         return; // a fade out of a sound that is not playing
     if (delayTicks > 0) {
+        resources_.acquire(&file, true);
         delayedStarts_.push_back({delayTicks, &file, volume});
         return;
     }

@@ -62,6 +62,7 @@ void MConfiguration::unload() {
         debugTrace("UNLOAD %s", path);
     entries_.clear();
     fileOrder_.clear();
+    lines_.clear();
     entryPool_.clear();
     poolUsed_ = 0;
     text_.clear();
@@ -97,11 +98,18 @@ void MConfiguration::addLine(char* line, bool laterLinesWin) {
     }
     Symbol* symbol = intern(key);
     MConfigEntry* entry = findEntry(symbol);
-    if (entry && !laterLinesWin)
+    if (entry && !laterLinesWin) {
+        // The key keeps its first line's value; the line is still a line.
+        MConfigEntry* repeated = takeEntry(symbol);
+        setValue(*repeated, value);
+        lines_.push_back(repeated);
         return;
+    }
     if (!entry)
         entry = insertEntry(symbol);
     setValue(*entry, value);
+    if (!laterLinesWin)
+        lines_.push_back(entry);
 }
 
 MConfigEntry* MConfiguration::findEntry(const Symbol* key) const {
@@ -111,13 +119,18 @@ MConfigEntry* MConfiguration::findEntry(const Symbol* key) const {
     return at != entries_.end() && (*at)->key == key ? *at : nullptr;
 }
 
-MConfigEntry* MConfiguration::insertEntry(Symbol* key) {
+MConfigEntry* MConfiguration::takeEntry(Symbol* key) {
     if (entryPool_.empty() || poolUsed_ == kEntryBlockSize) {
         entryPool_.push_back(std::make_unique<MConfigEntry[]>(kEntryBlockSize));
         poolUsed_ = 0;
     }
     MConfigEntry* entry = &entryPool_.back()[poolUsed_++];
     entry->key = key;
+    return entry;
+}
+
+MConfigEntry* MConfiguration::insertEntry(Symbol* key) {
+    MConfigEntry* entry = takeEntry(key);
     entries_.insert(std::lower_bound(entries_.begin(), entries_.end(), key, keyBefore), entry);
     fileOrder_.push_back(entry);
     return entry;

@@ -60,17 +60,24 @@ public:
     // Every entry once, in the order its key first appeared in the files
     // (scenes act on their entries in the order the author wrote them).
     const std::vector<MConfigEntry*>& entriesInFileOrder() const { return fileOrder_; }
+    // Every line of the main file in order, a key written on several lines
+    // once per line with that line's value: for files whose lines each ask
+    // for something (a scene's "scene:root=" lines each merge a scene).
+    const std::vector<MConfigEntry*>& linesInFileOrder() const { return lines_; }
 
 private:
     void addLines(char* text, bool laterLinesWin);
     void addLine(char* line, bool laterLinesWin);
     MConfigEntry* findEntry(const Symbol* key) const;
+    // A new entry from the pool; insertEntry also makes it the key's.
+    MConfigEntry* takeEntry(Symbol* key);
     MConfigEntry* insertEntry(Symbol* key);
 
     MTextFile text_;
     MTextFile overrideText_;
     std::vector<MConfigEntry*> entries_;
     std::vector<MConfigEntry*> fileOrder_;
+    std::vector<MConfigEntry*> lines_;
     std::vector<std::unique_ptr<MConfigEntry[]>> entryPool_;
     int poolUsed_ = 0;
 };

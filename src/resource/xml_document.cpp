@@ -15,7 +15,10 @@ constexpr size_t kTailZeros = 4;
 
 // The deepest nesting of elements, over-estimated rather than parsed:
 // comments, CDATA sections, declarations and quoted attribute values are
-// skipped, every other start tag that does not close itself opens a level.
+// skipped, every other start tag that does not close itself opens a level
+// and every end tag closes one. An end tag that closes nothing (a run of
+// them before the root) leaves the count at the document level: counted
+// below it, it would let as many more levels pass the limit.
 int nestingDepth(const char* text) {
     int depth = 0, deepest = 0;
     for (const char* p = std::strchr(text, '<'); p; p = std::strchr(p, '<')) {
@@ -37,7 +40,7 @@ int nestingDepth(const char* text) {
             if (!*end)
                 end = nullptr;
             if (p[1] == '/')
-                --depth;
+                depth = depth > 0 ? depth - 1 : 0;
             else if (end && end[-1] != '/' && ++depth > deepest)
                 deepest = depth;
         }

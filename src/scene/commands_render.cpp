@@ -62,12 +62,9 @@ uint32_t commandRenderText(Value* args, int) {
 // render_image element x y w h scale_x scale_y angle r g b a blend
 uint32_t commandRenderImage(Value* args, int) {
     MElement* e = elementOf(args[0]);
-    const MElementVisual* visual = e && e->imageSource && e->imageSource->visual ? e->imageSource->visual
-                                   : e                                          ? e->visual
-                                                                                : nullptr;
-    if (!visual || !visual->image.texture)
+    if (!e || !e->visual || !e->drawnImage().texture)
         return 0;
-    const MImageAnim& image = visual->image;
+    const MImageAnim& image = e->drawnImage();
     FrameRect rect = image.frameRect(static_cast<float>(roundToInteger(e->time)));
     float w = numberOr(args[3], rect.x1 - rect.x0) * numberOr(args[5], 1);
     float h = numberOr(args[4], rect.y1 - rect.y0) * numberOr(args[6], 1);

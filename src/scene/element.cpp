@@ -113,6 +113,7 @@ void MElement::dropRecords() {
     timeControl = nullptr;
     fade = nullptr;
     blend = nullptr;
+    picture.reset();
 }
 
 } // namespace glint

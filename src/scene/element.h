@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "resource/texture.h"
 #include "scene/element_records.h"
 #include "scene/element_visual.h"
 #include "script/host_objects.h"
@@ -56,6 +58,13 @@ constexpr uint32_t kElementParentChanged = 0x8000;
 constexpr uint8_t kHeldTexture = 0x1;
 constexpr uint8_t kHeldMovie = 0x2;
 
+// A downloaded picture: a texture of the element's own, which no file backs,
+// drawn in place of its image.
+struct MElementPicture {
+    MTexture texture{""};
+    MImageAnim image; // one frame of texture
+};
+
 constexpr uint8_t kDefaultTextAlign = 17;
 constexpr int16_t kOpaque = 1024; // alpha and effectiveAlpha of a fully opaque element
 
@@ -81,9 +90,13 @@ public:
     void scriptAnimate(int32_t from, int32_t to, float speed, bool effect) override;
     void scriptFade(bool fadeIn, int32_t ticks, bool effect) override;
     void scriptBlend(bool blendIn, int32_t ticks, bool effect) override;
-    // The picture replaces the pixels of the texture it draws, until that
-    // texture is loaded again; see element_picture.cpp.
+    // The picture becomes the element's own, drawn in place of its image
+    // until the element goes; other elements of the same image file keep
+    // theirs.
     void replacePicture(const KImageInfo& info, const uint32_t* pixels) override;
+    // The image it draws: its image source's (crop windows) or its own
+    // (visual), a downloaded picture taking the place of either.
+    const MImageAnim& drawnImage() const;
 
     bool hasFlag(uint32_t flag) const { return (flags & flag) != 0; }
 
@@ -187,6 +200,7 @@ public:
     uint8_t held = 0; // kHeld* bits
     Value* cell = nullptr;            // its variable in the scene's script class
     MElement* copiedFrom = nullptr;   // for a dynamic element: the element it copies
+    std::unique_ptr<MElementPicture> picture; // downloaded; not copied with the element
     int16_t drawIndex = 0;            // in the scene's drawList
     int16_t updateIndex = 0;          // in the scene's updateList
 };

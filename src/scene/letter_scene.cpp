@@ -75,8 +75,12 @@ public:
     LetterScene read(const char* text, size_t size) {
         size_t pos = 0;
         while (pos < size) {
-            while (pos < size && isBlank(text[pos]))
+            while (pos < size && isBlank(text[pos])) {
+                // CR LF is one line end, and so is a CR alone.
+                if (text[pos] == '\n' || (text[pos] == '\r' && (pos + 1 >= size || text[pos + 1] != '\n')))
+                    ++line_;
                 ++pos;
+            }
             size_t start = pos;
             while (pos < size && text[pos] != '\r' && text[pos] != '\n')
                 ++pos;
@@ -91,9 +95,10 @@ public:
 private:
     void report(LetterMessage kind, const std::string& message) {
         if (settings_.report)
-            settings_.report(kind, message);
+            settings_.report(kind, line_, message);
     }
 
+    int line_ = 1; // of the record being read
     LetterElement* element() { return element_ < 0 ? nullptr : &scene_.elements[static_cast<size_t>(element_)]; }
     LetterVisual& visual() { return scene_.visuals[static_cast<size_t>(element()->visual)]; }
 

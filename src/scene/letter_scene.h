@@ -99,8 +99,9 @@ enum class LetterMessage { Trace, ScriptError };
 struct LetterSceneSettings {
     std::string_view sceneName; // names the scene in messages
     std::string_view language;  // "" or the language code: "door#en"
-    // Receives the diagnostics in file order; may be empty.
-    std::function<void(LetterMessage, const std::string&)> report;
+    // Receives the diagnostics in file order with the line (from 1) of the
+    // record they are about; may be empty.
+    std::function<void(LetterMessage, int line, const std::string&)> report;
 };
 
 LetterScene readLetterScene(const char* text, size_t size, const LetterSceneSettings& settings);

@@ -81,7 +81,8 @@ void MScene::attachScript() {
     ScriptSourceList& sources = script().sources;
     if (sources.loaded(sourceName)) return;
     std::string text;
-    if (loadScriptFile(filePath(*this, ".script"), text)) sources.add(sourceName, text.data(), text.size());
+    const std::string path = filePath(*this, ".script");
+    if (loadScriptFile(path, text)) sources.add(sourceName, text.data(), text.size(), path);
 }
 
 } // namespace glint

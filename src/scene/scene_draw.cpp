@@ -83,7 +83,7 @@ bool runRenderHook(const MElement& e, float opacity) {
 }
 
 void drawImageOf(MElement& e, float opacity) {
-    const MImageAnim& image = (e.imageSource && e.imageSource->visual ? e.imageSource->visual : e.visual)->image;
+    const MImageAnim& image = e.drawnImage();
     if (!image.texture)
         return;
     Corners corners = elementCorners(e);

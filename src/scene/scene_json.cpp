@@ -1,6 +1,7 @@
 #include "scene/scene_json.h"
 
 #include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,10 +64,41 @@ private:
     size_t count_ = 0;
 };
 
+// The lines of quoted names, for reports (the document keeps no places).
+// The reader visits the document in the order of the file, so each search
+// goes on from the name found last: however many reports a file gives,
+// the text is read about once.
+class PlaceFinder {
+public:
+    explicit PlaceFinder(std::string_view text) : text_(text) {}
+
+    int lineOf(std::string_view name) {
+        const std::string quoted = "\"" + std::string(name) + "\"";
+        size_t at = text_.find(quoted, offset_);
+        if (at == std::string_view::npos) {
+            // Behind the last one (a parent's name after its children).
+            at = text_.find(quoted);
+            if (at == std::string_view::npos)
+                return line_;
+            offset_ = 0;
+            line_ = 1;
+        }
+        line_ += static_cast<int>(std::count(text_.begin() + static_cast<long>(offset_),
+                                             text_.begin() + static_cast<long>(at), '\n'));
+        offset_ = at;
+        return line_;
+    }
+
+private:
+    std::string_view text_;
+    size_t offset_ = 0;
+    int line_ = 1;
+};
+
 class JsonSceneReader {
 public:
-    JsonSceneReader(MScene& scene, const SceneLoadContext& context)
-        : scene_(scene), context_(context), firstElement_(scene.elements.size()) {
+    JsonSceneReader(MScene& scene, const SceneLoadContext& context, std::string_view text, const std::string& path)
+        : scene_(scene), context_(context), text_(text), path_(path), firstElement_(scene.elements.size()) {
         std::string_view suffix = context.languageSuffix;
         language_ = suffix.starts_with('_') ? suffix.substr(1) : suffix;
     }
@@ -75,7 +107,7 @@ public:
         if (!object.IsObject())
             return;
         if (depth > kMaxElementDepth) {
-            debugTrace("ERROR: Elements nested too deeply in scene %s", scene_.name->text);
+            debugTraceAt(path_.c_str(), 1, "ERROR: Elements nested too deeply in scene %s", scene_.name->text);
             return;
         }
         for (auto m = object.MemberBegin(); m != object.MemberEnd(); ++m)
@@ -96,10 +128,33 @@ public:
             for (const Json& member : m->value.GetArray()) {
                 if (!member.IsString())
                     continue;
-                if (MElement* element = byName(std::string_view(member.GetString(), member.GetStringLength())))
+                std::string_view memberName(member.GetString(), member.GetStringLength());
+                if (MElement* element = byName(memberName))
                     group->elements.push_back(element);
+                else
+                    missingMember(name, memberName);
             }
         }
+    }
+
+    // Another language's element is no member in this one.
+    void missingMember(const Symbol* group, std::string_view member) {
+        if (!traceWanted() || hasLanguageVariant(member))
+            return;
+        std::string written(member);
+        debugTraceAt(path_.c_str(), places_.lineOf(member),
+                     "WARNING: group %s of scene %s lists %s, which is no element of it", group->text,
+                     scene_.name->text, written.c_str());
+    }
+
+    void unknownMember(std::string_view member) {
+        if (!traceWanted())
+            return;
+        std::string written(member);
+        debugTraceAt(path_.c_str(), places_.lineOf(member),
+                     "WARNING: unknown member \"%s\" of scene %s is ignored (a scene file holds \"elements\" and "
+                     "\"groups\")",
+                     written.c_str(), scene_.name->text);
     }
 
 private:
@@ -114,8 +169,8 @@ private:
         }
         for (char c : name) {
             if (!validNameChar(c)) {
-                debugTrace("ERROR: Invalid object name $%s:%s - character %c", scene_.name->text,
-                           std::string(name).c_str(), c);
+                debugTraceAt(path_.c_str(), places_.lineOf(name), "ERROR: Invalid object name $%s:%s - character %c",
+                             scene_.name->text, std::string(name).c_str(), c);
                 return nullptr;
             }
         }
@@ -136,8 +191,10 @@ private:
         FirstValues first;
         for (auto m = body.MemberBegin(); m != body.MemberEnd(); ++m) {
             ElementKey key = elementKeyOf(m->name.GetString(), m->name.GetStringLength());
-            if (key == ElementKey::None)
+            if (key == ElementKey::None) {
+                unknownKey(fileName, std::string_view(m->name.GetString(), m->name.GetStringLength()));
                 continue;
+            }
             if (key == ElementKey::Children) {
                 readElements(m->value, element, depth + 1);
                 continue;
@@ -177,8 +234,26 @@ private:
         return found != names_.end() && found->first == symbol ? found->second : nullptr;
     }
 
+    bool hasLanguageVariant(std::string_view name) const {
+        return text_.find("\"" + std::string(name) + "#") != std::string_view::npos;
+    }
+
+    // A key the reader does not know is ignored, so a misspelt one leaves
+    // its element as if it were not written.
+    void unknownKey(std::string_view element, std::string_view key) {
+        if (!traceWanted())
+            return;
+        std::string name(element), written(key);
+        debugTraceAt(path_.c_str(), places_.lineOf(key),
+                     "WARNING: unknown key \"%s\" of element %s in scene %s is ignored", written.c_str(),
+                     name.c_str(), scene_.name->text);
+    }
+
     MScene& scene_;
     const SceneLoadContext& context_;
+    const std::string_view text_;
+    const std::string& path_;
+    PlaceFinder places_{text_};
     const size_t firstElement_;
     std::string_view language_;
     // The first element of each name, for group members.
@@ -187,20 +262,52 @@ private:
 
 } // namespace
 
-void parseJsonScene(MScene& scene, const SceneLoadContext& context, const char* text, size_t size) {
+namespace {
+
+// A broken scene file shows as an empty room: the player's log and the
+// trace say where the text breaks, as an editor counts (lines and
+// columns from 1).
+void reportBrokenScene(const MScene& scene, const rapidjson::Document& document, const char* text, size_t size,
+                       const std::string& path) {
+    size_t offset = document.HasParseError() ? std::min(document.GetErrorOffset(), size) : 0;
+    const char* reason =
+        document.HasParseError() ? rapidjson::GetParseError_En(document.GetParseError()) : "The document is no object.";
+    int line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < offset; ++i)
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    const int column = static_cast<int>(offset - lineStart) + 1;
+    logMessage("Scene: %s line %d, column %d: %s The scene %s stays empty, ERROR", path.c_str(), line, column, reason,
+               scene.name->text);
+    debugTraceAt(path.c_str(), line, "ERROR: column %d: %s The scene %s is not valid JSON and stays empty", column,
+                 reason, scene.name->text);
+}
+
+} // namespace
+
+void parseJsonScene(MScene& scene, const SceneLoadContext& context, const char* text, size_t size,
+                    const std::string& path) {
+    if (size == 0)
+        return; // an empty file is a scene without content, as a missing one
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(text, size);
-    // Authors see broken files by their missing content; the message is
-    // kept out of the trace.
-    if (document.HasParseError() || !document.IsObject())
+    if (document.HasParseError() || !document.IsObject()) {
+        reportBrokenScene(scene, document, text, size, path);
         return;
-    JsonSceneReader reader(scene, context);
+    }
+    JsonSceneReader reader(scene, context, std::string_view(text, size), path);
     auto elements = document.FindMember("elements");
     if (elements != document.MemberEnd())
         reader.readElements(elements->value, nullptr, 0);
     auto groups = document.FindMember("groups");
     if (groups != document.MemberEnd())
         reader.readGroups(groups->value);
+    for (auto m = document.MemberBegin(); m != document.MemberEnd(); ++m)
+        if (m != elements && m != groups)
+            reader.unknownMember(std::string_view(m->name.GetString(), m->name.GetStringLength()));
 }
 
 } // namespace glint

@@ -15,7 +15,6 @@
 #include "scene/scene.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_text_cache.h"
-#include "script/script_error.h"
 #include "script/symbol.h"
 
 namespace glint {
@@ -155,11 +154,13 @@ void MScene::parseLetterScene(const SceneLoadContext& context, std::vector<Symbo
     LetterSceneSettings settings;
     settings.sceneName = name->view();
     settings.language = suffix.starts_with('_') ? suffix.substr(1) : suffix;
-    settings.report = [](LetterMessage kind, const std::string& message) {
+    const std::string& path = content.path;
+    const char* scene = name->text;
+    settings.report = [&path, scene](LetterMessage kind, int line, const std::string& message) {
         if (kind == LetterMessage::ScriptError)
-            scriptError("%s", message.c_str());
+            debugTraceAt(path.c_str(), line, "ERROR in script %s: %s", scene, message.c_str());
         else
-            debugTrace("%s", message.c_str());
+            debugTraceAt(path.c_str(), line, "%s", message.c_str());
     };
     LetterScene file = readLetterScene(content.text.get(), static_cast<size_t>(content.size), settings);
     LetterSceneBuilder(*this, context).build(file);

@@ -44,7 +44,7 @@ void parseJsonContent(MScene& scene, const SceneLoadContext& context) {
     Symbol* source = dot == std::string_view::npos ? scene.name : intern(name.substr(dot + 1));
     const SceneText& content = context.sceneText(source);
     if (content.text)
-        parseJsonScene(scene, context, content.text.get(), static_cast<size_t>(content.size));
+        parseJsonScene(scene, context, content.text.get(), static_cast<size_t>(content.size), content.path);
 }
 
 MScene* requestedScene(const SceneLoadContext& context, Symbol* name) {
@@ -106,7 +106,7 @@ void MScene::load(const SceneLoadContext& context) {
     // merged as well.
     for (size_t i = 0; i < applied.size(); ++i) {
         if (MConfiguration* config = applied[i]->extraConfig) {
-            for (const MConfigEntry* entry : config->entriesInFileOrder()) {
+            for (const MConfigEntry* entry : config->linesInFileOrder()) {
                 std::string_view key = entry->key->view();
                 bool keep = key.starts_with("scene:");
                 if (!keep && !key.starts_with("instance:"))

@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "engine/resources/resource.h"
+#include "engine/system/log.h"
 #include "resource/line_reader.h"
 #include "resource/text_file.h"
 #include "script/script_system.h"
@@ -74,13 +75,13 @@ void MSceneRegistry::build(const SceneContext& context) {
     MTextFile file;
     if (file.loadText(resolveDataPath(kRegistryPath))) {
         MLineReader reader(file.data());
-        while (reader.next()) registerLine(context, reader.line);
+        while (reader.next()) registerLine(context, reader.line, reader.lineNumber);
     }
     findShortcuts();
     declareScenes();
 }
 
-void MSceneRegistry::registerLine(const SceneContext& context, const char* text) {
+void MSceneRegistry::registerLine(const SceneContext& context, const char* text, int lineNumber) {
     std::string_view line(text);
     size_t slash = line.rfind('/');
     if (slash == std::string_view::npos) return; // also every empty line: there are no comments
@@ -92,7 +93,12 @@ void MSceneRegistry::registerLine(const SceneContext& context, const char* text)
     if (!app.build.collectorsEdition && ofOtherEdition(line)) return;
     std::string folder = parent ? std::string(parent->folder->view()) + "/" + std::string(name) : std::string(line);
     Variant chosen;
-    if (!findVariant(folder, std::string(name), app.build, app.settings.sceneExt, chosen)) return;
+    if (!findVariant(folder, std::string(name), app.build, app.settings.sceneExt, chosen)) {
+        // The game plays on without the scene; scripts that name it find none.
+        debugTraceAt(kRegistryPath, lineNumber, "ERROR: no scene %s: %s/_%.*s.%s is missing or empty", text,
+                     folder.c_str(), static_cast<int>(name.size()), name.data(), app.settings.sceneExt);
+        return;
+    }
     registerScene(context, intern(chosen.folder), parent, intern(chosen.name));
 }
 

@@ -46,7 +46,7 @@ public:
 
 private:
     void enlist(const SceneContext& context, MScene* scene, Symbol* folder, MScene* parent, Symbol* name);
-    void registerLine(const SceneContext& context, const char* line);
+    void registerLine(const SceneContext& context, const char* line, int lineNumber);
     void findShortcuts();
     void declareScenes();
 

@@ -19,7 +19,10 @@ class MSoundFile;
 // was last heard.
 constexpr int32_t kSoundKeepAliveTicks = 500;
 
-// How a scene sound holds its file.
+// Bits of MSceneSound::held: who holds the sound's file. The open scene
+// holds what it preloaded, and lets go when it closes; the sound player
+// holds what it played, and lets go once it is silent (sound_player.h),
+// so that a sound kept on through a scene switch keeps its file.
 enum SoundHold : uint8_t { kSoundNotHeld = 0, kSoundHeldByPlayer = 1, kSoundHeldByPreload = 2 };
 
 class MSceneSound : public ScriptSound {
@@ -30,8 +33,8 @@ public:
     bool setProperty(Symbol* key, const Value& value) override;
 
     MSoundFile* file = nullptr;
-    uint8_t held = kSoundNotHeld;
-    int32_t keepAlive = kSoundKeepAliveTicks;
+    uint8_t held = kSoundNotHeld; // SoundHold bits
+    int32_t keepAlive = kSoundKeepAliveTicks; // the player's countdown
     Value* cell = nullptr; // its variable in the scene's script class
 };
 
@@ -52,8 +55,5 @@ void buildSceneSoundList(MScene& scene, MConfiguration& list, MResourceManager& 
 // Opening (acquire) and closing a scene: its ambient sounds and, with
 // preload, its ordinary sounds.
 void holdSceneSounds(MScene& scene, MResourceManager& resources, bool preload, bool acquire);
-// A sound about to be played holds its file (loading it now when nobody
-// did) and is kept alive for kSoundKeepAliveTicks more ticks.
-void holdForPlaying(MSceneSound& sound, MResourceManager& resources);
 
 } // namespace glint

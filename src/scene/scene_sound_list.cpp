@@ -1,6 +1,5 @@
 // The scene's sound list: built from "_sounds.cfg" when the scene loads,
-// held with the scene while it is open, and let go by the keep-alive
-// countdown of the scene update.
+// its ambient and preloaded sounds held with the scene while it is open.
 #include "scene/scene_sound.h"
 
 #include "engine/system/log.h"
@@ -8,7 +7,6 @@
 #include "resource/number.h"
 #include "resource/resource_manager.h"
 #include "resource/sound_file.h"
-#include "scene/element_media.h"
 #include "scene/scene.h"
 #include "script/heap.h"
 
@@ -118,9 +116,9 @@ void holdSceneSounds(MScene& scene, MResourceManager& resources, bool preload, b
         if (!preload)
             return;
         for (MSceneSound* sound : scene.sounds)
-            if (isOrdinary(*sound->file) && sound->held == kSoundNotHeld) {
+            if (isOrdinary(*sound->file) && !(sound->held & kSoundHeldByPreload)) {
                 resources.acquire(sound->file, true);
-                sound->held = kSoundHeldByPreload;
+                sound->held |= kSoundHeldByPreload;
             }
         return;
     }
@@ -129,37 +127,12 @@ void holdSceneSounds(MScene& scene, MResourceManager& resources, bool preload, b
             resources.release(file);
         file = nullptr;
     }
+    // What the player holds stays: a sound kept on through the switch
+    // plays on.
     for (MSceneSound* sound : scene.sounds) {
-        if (!isOrdinary(*sound->file))
-            continue;
-        if (sound->held != kSoundNotHeld)
+        if (sound->held & kSoundHeldByPreload)
             resources.release(sound->file);
-        sound->held = kSoundNotHeld;
-        sound->keepAlive = kSoundKeepAliveTicks;
-    }
-}
-
-void holdForPlaying(MSceneSound& sound, MResourceManager& resources) {
-    sound.keepAlive = kSoundKeepAliveTicks;
-    if (sound.held != kSoundNotHeld)
-        return;
-    resources.acquire(sound.file, true);
-    sound.held = kSoundHeldByPlayer;
-}
-
-// A sound the player loaded is let go once it has been silent for
-// kSoundKeepAliveTicks ticks; preloaded sounds stay until the scene closes.
-void tickSceneSounds(MScene& scene) {
-    if (!scene.holder)
-        return;
-    for (MSceneSound* sound : scene.sounds) {
-        if (sound->held != kSoundHeldByPlayer || sound->file->isPlaying())
-            continue;
-        if (--sound->keepAlive > 0)
-            continue;
-        scene.holder->release(sound->file);
-        sound->held = kSoundNotHeld;
-        sound->keepAlive = kSoundKeepAliveTicks;
+        sound->held &= ~kSoundHeldByPreload;
     }
 }
 

@@ -17,6 +17,7 @@ void readContent(const MScene& scene, const char* extension, SceneText& record) 
     if (!file.loadText(resolveDataPath(path.c_str()))) return;
     record.size = file.size();
     record.text = file.release();
+    record.path = std::move(path);
 }
 
 } // namespace

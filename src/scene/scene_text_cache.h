@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace glint {
@@ -15,6 +16,7 @@ struct SceneText {
     Symbol* name = nullptr;
     int32_t size = 0;
     std::unique_ptr<char[]> text; // zero-terminated; null when there is none
+    std::string path;             // the file read, as the game names it
 };
 
 class SceneTextCache {

@@ -101,7 +101,6 @@ void MScene::update(bool sortNow) {
     drawOpacity = 1;
     drawDarkness = 0;
     firstDrawIndex = -1;
-    tickSceneSounds(*this);
     clockRuns = false;
 }
 

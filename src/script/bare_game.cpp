@@ -27,10 +27,15 @@ bool BareGame::load(const std::string& path) {
     // (added before compiling, so that no other folder is searched).
     for (const char* name : {"common_all", "common_all_post"}) {
         std::string part;
-        if (!loadScriptFile(folder + "/" + name + ".script", part)) part.clear();
-        system_.sources.add(intern(name), part.data(), part.size());
+        std::string partPath = folder + "/" + name + ".script";
+        if (!loadScriptFile(partPath, part)) {
+            part.clear();
+            partPath.clear();
+        }
+        system_.sources.add(intern(name), part.data(), part.size(), partPath);
     }
-    system_.sources.add(main_.name, text.data(), text.size());
+    // Errors name the file as the author gave it.
+    system_.sources.add(main_.name, text.data(), text.size(), path);
     compileScene(main_.scope);
     // The global scene has no script of its own, but linking it reports the
     // global functions the script named and nothing defines.

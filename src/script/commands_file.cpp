@@ -12,6 +12,7 @@
 #include "script/heap.h"
 #include "script/script_error.h"
 
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -147,16 +148,31 @@ uint32_t commandReadCfg(Value* args, int) {
     return 1;
 }
 
+// A key or value with "=" or a line break would read back as other keys
+// than the script wrote.
+bool writableCfgText(const Symbol* text) {
+    if (std::strpbrk(text->text, "=\r\n") == nullptr)
+        return true;
+    scriptError("write_cfg: '%s' holds \"=\" or a line break; nothing is written", text->text);
+    return false;
+}
+
 uint32_t commandWriteCfg(Value* args, int) {
     Symbol* key = textOf(args[1]);
     Symbol* value = textOf(args[2]);
-    std::string place = key && value ? placeOf("write_cfg", args[0]) : "";
+    if (!key || !value || !writableCfgText(key) || !writableCfgText(value))
+        return 0;
+    std::string place = placeOf("write_cfg", args[0]);
     if (!place.empty())
         writeCfgValue(place.c_str(), key->text, value->text);
     return 0;
 }
 
 } // namespace
+
+bool withinScriptFolders(const std::string& path) {
+    return served && !path.empty() && path[0] == '/' && !confinedPath(*served, served->game, path.c_str()).empty();
+}
 
 bool appendTextLines(char* text, ArrayObject& array, int limit) {
     MLineReader reader(text);

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "engine/resources/resource.h"
+#include "engine/system/durable_file.h"
 #include "engine/system/files.h"
 #include "engine/system/log.h"
 #include "script/commands.h"
+#include "script/file_commands.h"
 #include "script/interpreter.h"
+#include "script/script_error.h"
 #include "script/script_system.h"
 
 namespace glint {
@@ -57,21 +60,6 @@ bool documentParts(const char* destination, std::vector<std::string>& parts) {
             return !parts.empty() && !part.empty() && part != "." && part != "..";
         part.clear();
     }
-}
-
-// Writes beside the target and renames, so that a failed copy never leaves
-// half a file where the player's document was.
-bool writeWhole(const std::string& path, const char* data, int32_t size) {
-    std::string part = path + ".part";
-    FILE* file = std::fopen(part.c_str(), "wb");
-    if (!file)
-        return false;
-    bool written = std::fwrite(data, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
-    written = std::fclose(file) == 0 && written;
-    if (written && std::rename(part.c_str(), path.c_str()) == 0)
-        return true;
-    std::remove(part.c_str());
-    return false;
 }
 
 } // namespace
@@ -149,9 +137,16 @@ uint32_t commandSaveDocumentFile(Value* args, int) {
         logMessage("System: '%s' is no file below the documents folder, WARNING", destination->text);
         return 0;
     }
+    // A game may copy its own files or the player's files of this game out,
+    // never any other file the player can read.
+    std::string from = resolveDataPath(source->text);
+    if (!withinScriptFolders(from)) {
+        scriptError("save_document_file: '%s' is outside the game folder and the user folder", source->text);
+        return 0;
+    }
     char* data = nullptr;
     int32_t size = 0;
-    if (!resourceLoadFile(resolveDataPath(source->text), &data, &size))
+    if (!resourceLoadFile(from.c_str(), &data, &size))
         return 0;
     std::string path = documentsPath();
     if (!path.empty() && path.back() == '/')
@@ -161,7 +156,9 @@ uint32_t commandSaveDocumentFile(Value* args, int) {
         createDirectory(path.c_str());
     }
     path += "/" + parts.back();
-    if (!writeWhole(path, data, size))
+    // Replaced whole, so that a failed copy never leaves half a file where
+    // the player's document was.
+    if (!replaceFileDurably(path, data, static_cast<size_t>(size)))
         logMessage("System: cannot write %s, ERROR", path.c_str());
     delete[] data;
     return 0;

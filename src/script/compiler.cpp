@@ -41,10 +41,11 @@ const char kEndOfLine[] = "";
 
 // One compilation of one source: cursors over the source text (cut and
 // restored in place) and the argument buffers of the statement at hand.
+// The compile state's place follows the line being read.
 class ScriptReader {
 public:
-    ScriptReader(Scope& s, char* text, const IncludeContext& context)
-        : scope(s), include(context), lines_(text) {}
+    ScriptReader(Scope& s, ScriptSource& source, const IncludeContext& context)
+        : scope(s), include(context), source_(source), lines_(source.text.get()) {}
 
     // The next word of the current line, kEndOfLine when the line is done
     // (the call after that reads the next line), null at the end of the text.
@@ -54,6 +55,7 @@ public:
             if (!line) return nullptr;
             words_.reset(line);
             exhausted_ = false;
+            script().compile.place = place();
         }
         const char* word = words_.next();
         if (!word) {
@@ -73,12 +75,15 @@ public:
         words_.restore();
         exhausted_ = true;
     }
+    // The line read last.
+    SourcePlace place() const { return {source_.position + 1, lines_.lineNumber(), &scope}; }
 
     Scope& scope;
     IncludeContext include;
     char args[kMaxArguments][kArgumentBufferSize];
 
 private:
+    ScriptSource& source_;
     LineCursor lines_;
     WordCursor words_;
     bool exhausted_ = true;
@@ -86,8 +91,16 @@ private:
 
 enum class ListEnd { Text, Brace };
 
-ListEnd compileList(ScriptReader& reader, ListTail& tail, int level, bool nested);
-ListEnd skipList(ScriptReader& reader, bool nested);
+// A block's list ends at its closing brace; opened is the place of the
+// statement that opened it, where a missing brace is reported. The top
+// level of a file has no opening place and ends with the text.
+ListEnd compileList(ScriptReader& reader, ListTail& tail, int level, const SourcePlace* opened);
+ListEnd skipList(ScriptReader& reader, const SourcePlace* opened);
+
+void reportUnclosed(const SourcePlace& opened) {
+    ScriptErrorPlace at(opened);
+    scriptError("Missing }: the block opened here is still open at the end of the file");
+}
 
 // --- Angle-bracket substitution -------------------------------------------
 
@@ -168,6 +181,7 @@ void substituteInto(ScriptReader& reader, Output& out, const char* word) {
 // --- Statement compilation ------------------------------------------------
 
 struct CollectedStatement {
+    SourcePlace at; // the statement's line
     Symbol* command = nullptr;
     int written = 0;
     bool opensBlock = false;
@@ -188,7 +202,7 @@ void collectArguments(ScriptReader& reader, CollectedStatement& statement) {
         }
         if (word[0] == '}') return; // a closing brace never trails a statement
         if (statement.written == kMaxArguments) {
-            scriptError("%s", "");
+            scriptError("More than %d arguments: \"%s\" is dropped", kMaxArguments, word);
             continue;
         }
         Output out(reader.args[statement.written], kArgumentBufferSize);
@@ -222,14 +236,15 @@ private:
     std::vector<LocalSlot> savedNames_;
 };
 
-// Compiles the statements of a block (the reader is just after its "{");
-// the locals declared inside are forgotten when it ends.
-void compileBlockInto(ScriptReader& reader, Block* block, int level, bool loop) {
+// Compiles the statements of a block (the reader is just after its "{",
+// which the statement at opened wrote); the locals declared inside are
+// forgotten when it ends.
+void compileBlockInto(ScriptReader& reader, Block* block, int level, bool loop, const SourcePlace& opened) {
     ListTail tail{&block->first};
     CompileState& c = script().compile;
     size_t visible = c.visible.size();
     if (loop) ++c.loopDepth;
-    compileList(reader, tail, level, true);
+    compileList(reader, tail, level, &opened);
     if (loop) --c.loopDepth;
     c.visible.resize(visible);
 }
@@ -354,11 +369,11 @@ void compileDirective(ScriptReader& reader, ListTail& tail, int level, int keywo
     switch (keyword) {
     case KwInclude:
         if (s.written > 0) includeScript(reader, tail, level, reader.args[0], reader.include);
-        if (s.opensBlock) skipList(reader, true);
+        if (s.opensBlock) skipList(reader, &s.at);
         break;
     case KwIncludeForEach:
         includeForEach(reader, tail, level, s.written);
-        if (s.opensBlock) skipList(reader, true);
+        if (s.opensBlock) skipList(reader, &s.at);
         break;
     case KwDef: {
         define(reader, s.written);
@@ -367,7 +382,7 @@ void compileDirective(ScriptReader& reader, ListTail& tail, int level, int keywo
             Block* block = script().store.newBlock();
             block->hasLocals = true;
             script().compile.root = block;
-            compileBlockInto(reader, block, kLevelCommands, false);
+            compileBlockInto(reader, block, kLevelCommands, false, s.at);
             runDefinitionBlock(block);
         }
         break;
@@ -378,9 +393,9 @@ void compileDirective(ScriptReader& reader, ListTail& tail, int level, int keywo
         if (keyword == KwIfndef) holds = !holds;
         if (!s.opensBlock) break;
         if (holds)
-            compileList(reader, tail, level, true);
+            compileList(reader, tail, level, &s.at);
         else
-            skipList(reader, true);
+            skipList(reader, &s.at);
         break;
     }
     default:
@@ -404,6 +419,7 @@ void compileArguments(ScriptReader& reader, Statement statement, int keyword, in
 
 void compileStatement(ScriptReader& reader, const char* word, ListTail& tail, int level) {
     CollectedStatement s;
+    s.at = reader.place();
     bool validWord = std::isalpha(static_cast<unsigned char>(word[0])) != 0;
     s.command = intern(word); // before the cursor moves on and restores the cut
     ScriptFunction* function = nullptr;
@@ -424,7 +440,7 @@ void compileStatement(ScriptReader& reader, const char* word, ListTail& tail, in
     collectArguments(reader, s);
     if (!function) {
         scriptError("Invalid command - %s", s.command->text);
-        if (s.opensBlock) skipList(reader, true);
+        if (s.opensBlock) skipList(reader, &s.at);
         return;
     }
     if (keyword >= KwInclude && keyword <= KwIfndef) {
@@ -436,12 +452,12 @@ void compileStatement(ScriptReader& reader, const char* word, ListTail& tail, in
     int declarationLevel = record->declarationLevel ? kLevelDeclarations : kLevelCommands;
     if (declarationLevel != level) {
         scriptError("This command cannot be used here!");
-        if (s.opensBlock) skipList(reader, true);
+        if (s.opensBlock) skipList(reader, &s.at);
         return;
     }
     if (keyword == KwBreak && script().compile.loopDepth == 0) {
         scriptError("Command break is not allowed here!");
-        if (s.opensBlock) skipList(reader, true);
+        if (s.opensBlock) skipList(reader, &s.at);
         return;
     }
     int minimum = keywords().minimum[keyword];
@@ -449,10 +465,11 @@ void compileStatement(ScriptReader& reader, const char* word, ListTail& tail, in
     bool hasBlock = record->hasBlock != 0;
     NodeRef ref = script().store.allocate(cellCount + 1 + (hasBlock ? 1 : 0));
     if (ref.empty()) {
-        if (s.opensBlock) skipList(reader, true);
+        if (s.opensBlock) skipList(reader, &s.at);
         return;
     }
     if (hasBlock) ref.offset += 1;
+    script().store.notePlace(ref, s.at);
     Statement statement = script().store.statement(ref);
     StatementHeader header;
     header.command = static_cast<uint8_t>(keyword);
@@ -491,17 +508,17 @@ void compileStatement(ScriptReader& reader, const char* word, ListTail& tail, in
     if (!s.opensBlock) return;
     int blockLevel = (keyword == KwTask || keyword == KwAction || keyword == KwClass) ? kLevelDeclarations
                                                                                        : kLevelCommands;
-    compileBlockInto(reader, block, blockLevel, keyword == KwFor || keyword == KwForEach);
+    compileBlockInto(reader, block, blockLevel, keyword == KwFor || keyword == KwForEach, s.at);
     if (hasBlock)
         *statement.blockCell() =
             Value::fromPointer(block->hasLocals ? ValueType::BlockWithLocals : ValueType::Block, block);
 }
 
-ListEnd compileList(ScriptReader& reader, ListTail& tail, int level, bool nested) {
+ListEnd compileList(ScriptReader& reader, ListTail& tail, int level, const SourcePlace* opened) {
     for (;;) {
         const char* word = reader.nextStatementWord();
         if (!word) {
-            if (nested) scriptError("%s", "");
+            if (opened) reportUnclosed(*opened);
             return ListEnd::Text;
         }
         if (word[0] == ';') {
@@ -515,11 +532,11 @@ ListEnd compileList(ScriptReader& reader, ListTail& tail, int level, bool nested
 
 // Parses a block without compiling it (the false branch of ifdef, the
 // block of a rejected statement).
-ListEnd skipList(ScriptReader& reader, bool nested) {
+ListEnd skipList(ScriptReader& reader, const SourcePlace* opened) {
     for (;;) {
         const char* word = reader.nextStatementWord();
         if (!word) {
-            if (nested) scriptError("%s", "");
+            if (opened) reportUnclosed(*opened);
             return ListEnd::Text;
         }
         if (word[0] == ';') {
@@ -527,6 +544,7 @@ ListEnd skipList(ScriptReader& reader, bool nested) {
             continue;
         }
         if (word[0] == '}') return ListEnd::Brace;
+        const SourcePlace at = reader.place();
         for (;;) {
             const char* arg = reader.nextWord();
             if (!arg || arg == kEndOfLine || arg[0] == '}') break;
@@ -535,19 +553,28 @@ ListEnd skipList(ScriptReader& reader, bool nested) {
                 break;
             }
             if (arg[0] == '{') {
-                if (skipList(reader, true) == ListEnd::Text) return ListEnd::Text;
+                if (skipList(reader, &at) == ListEnd::Text) return ListEnd::Text;
                 break;
             }
         }
     }
 }
 
+// A stray closing brace at the top of a file ends its compilation there.
 void compileSource(Scope& scope, ListTail& list, ScriptSource& source, const IncludeContext& include, int level) {
     ++source.useCount;
+    CompileState& c = script().compile;
+    const SourcePlace includedFrom = c.place;
     // Each reader owns 62 KiB of argument buffers: keep them off the stack.
-    auto reader = std::make_unique<ScriptReader>(scope, source.text.get(), include);
-    if (compileList(*reader, list, level, false) == ListEnd::Brace && reader->nextStatementWord())
-        scriptError("Unexpected end of script");
+    auto reader = std::make_unique<ScriptReader>(scope, source, include);
+    if (compileList(*reader, list, level, nullptr) == ListEnd::Brace) {
+        const SourcePlace brace = reader->place();
+        if (reader->nextStatementWord()) {
+            ScriptErrorPlace at(brace);
+            scriptError("Unexpected end of script: this } closes no block, and the rest of the file is not compiled");
+        }
+    }
+    c.place = includedFrom;
 }
 
 } // namespace

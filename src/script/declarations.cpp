@@ -7,6 +7,7 @@
 
 #include "script/array_object.h"
 #include "script/commands.h"
+#include "script/inline_commands.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"
 
@@ -230,7 +231,7 @@ void markHintable(ScriptTask* task) {
 void declareTask(Statement statement, NodeRef node, Scope& scope, bool mandatory) {
     CompileState& c = sys().compile;
     if (c.task) {
-        scriptError("%s", "");
+        scriptError("Tasks inside tasks are not supported!");
         return;
     }
     if (c.klass) {
@@ -462,6 +463,7 @@ void declare(NodeRef list, Scope& scope) {
     for (NodeRef ref = list; !ref.empty();) {
         Statement statement = s.store.statement(ref);
         s.ctx.statement = statement;
+        s.ctx.origin = statement.header;
         declareStatement(statement, ref, scope);
         ref = statement.info().next;
     }
@@ -522,14 +524,54 @@ bool startsSaved(const Symbol* name) {
     return (c >= 'a' && c <= 'z') || c == '_';
 }
 
+// Calls f for every statement of a list and of the blocks inside it.
+template <typename F> void forEachStatement(NodeRef list, F&& f) {
+    ScriptSystem& s = sys();
+    for (NodeRef ref = list; !ref.empty();) {
+        Statement statement = s.store.statement(ref);
+        f(ref, statement);
+        if (Block* block = statement.block()) forEachStatement(block->first, f);
+        ref = statement.info().next;
+    }
+}
+
+// Where the scene's scripts first assign the variable (set, add and the
+// other commands that compute in place): the place a saved variable comes
+// from. Where they named it first when no statement assigns it.
+SourcePlace firstWrite(Scope& scope, const VariableEntry& entry) {
+    SourcePlace first;
+    forEachStatement(scope.topLevel, [&](NodeRef ref, Statement statement) {
+        if (first.known() || !isArithmetic(statement.command()) || statement.cells() < 1) return;
+        const Value& place = *statement.arg(0);
+        if (place.is(ValueType::Reference) && place.as<Value>() == entry.cell) first = sys().store.placeOf(ref);
+    });
+    return first.known() ? first : entry.mention;
+}
+
+// Linking comes before any init block runs, so only a def (which runs while
+// compiling) makes a scene serializable in time for this check.
+void reportNonSerializable(Scope& scope) {
+    Value* serializable = findVariable(scope, KindPlain, sym::Is_serializable(), nullptr, false);
+    if (!serializable || roundedInt(*serializable) != 0) return;
+    const VariableList& plain = scope.list(KindPlain);
+    for (size_t i = scope.builtInVariables; i < plain.size(); ++i) {
+        if (plain[i]->array || !startsSaved(plain[i]->name)) continue;
+        ScriptErrorPlace at(firstWrite(scope, *plain[i]));
+        scriptError("Global variable in non-serializable scene - #%s:%s: a lowercase name is saved, but the scene "
+                    "is not; write \"def #Is_serializable 1\" in the scene's script to save its variables, or "
+                    "begin the name with a capital letter to keep it out of saved games",
+                    scope.sceneName(), plain[i]->name->text);
+    }
+}
+
 void reportMixedVariables(Scope& scope) {
     for (int kind = 0; kind < kVariableKinds; ++kind) {
         for (VariableEntry* entry : scope.list(kind)) {
             if (!entry->array) continue;
             Symbol* plainName = findSymbol(entry->name->text, entry->name->length - 2);
-            if (plainName && scope.findPlain(kind, plainName))
-                scriptError("Variable %c%s used both as normal and array variable", prefixOfKind(kind),
-                            plainName->text);
+            if (!plainName || !scope.findPlain(kind, plainName)) continue;
+            ScriptErrorPlace at(entry->mention);
+            scriptError("Variable %c%s used both as normal and array variable", prefixOfKind(kind), plainName->text);
         }
     }
 }
@@ -541,14 +583,23 @@ bool silentSignal(const Symbol* name) {
     return false;
 }
 
+// Undefined objects are reported where a script named them first.
 void removeUndefined(Scope& scope) {
     const char* sceneName = scope.sceneName();
+    const bool global = &scope == &sys().global();
     for (VariableEntry* entry : scope.list(KindFunction)) {
         Value* cell = entry->cell;
         if (!cell->is(ValueType::Function)) continue;
         ScriptFunction* f = cell->as<ScriptFunction>();
         if (f->impl != FunctionImpl::None || entry->name == sym::on_close()) continue;
-        scriptError("Function not defined: %s:%s", sceneName, entry->name->text);
+        ScriptErrorPlace at(entry->mention);
+        // A word at the head of a statement that is no command is a call of
+        // a global function: most often a command misspelled.
+        if (global)
+            scriptError("Function not defined: %s:%s (no command and no global function has that name)", sceneName,
+                        entry->name->text);
+        else
+            scriptError("Function not defined: %s:%s", sceneName, entry->name->text);
         *cell = Value();
     }
     for (VariableEntry* entry : scope.list(KindTask)) {
@@ -556,18 +607,21 @@ void removeUndefined(Scope& scope) {
         if (!cell->is(ValueType::Task)) continue;
         ScriptTask* t = cell->as<ScriptTask>();
         if (t->description && !t->description->declaration.empty()) continue;
+        ScriptErrorPlace at(entry->mention);
         scriptError("Task not defined: %s:%s", sceneName, entry->name->text);
         *cell = Value();
     }
     for (VariableEntry* entry : scope.list(KindSignal)) {
         Value* cell = entry->cell;
         if (!cell->is(ValueType::Signal) || cell->as<ScriptSignal>()->handlers) continue;
+        ScriptErrorPlace at(entry->mention);
         if (!silentSignal(entry->name)) scriptError("Signal not defined: %s:%s", sceneName, entry->name->text);
         *cell = Value();
     }
     for (VariableEntry* entry : scope.list(KindClass)) {
         Value* cell = entry->cell;
         if (!cell->is(ValueType::Class) || !cell->as<ScriptClass>()->declaration.empty()) continue;
+        ScriptErrorPlace at(entry->mention);
         scriptError("Class not defined: %s:%s", sceneName, entry->name->text);
         *cell = Value();
     }
@@ -614,16 +668,7 @@ void linkScene(Scope& scope) {
     s.ctx.scope = &scope;
     s.ctx.scene = Value::fromPointer(ValueType::Scene, scope.scene());
     setScriptErrorScope(&scope);
-    if (s.reportNonSerializable) {
-        Value* serializable = findVariable(scope, KindPlain, sym::Is_serializable(), nullptr, false);
-        if (serializable && roundedInt(*serializable) == 0) {
-            const VariableList& plain = scope.list(KindPlain);
-            for (size_t i = scope.builtInVariables; i < plain.size(); ++i)
-                if (!plain[i]->array && startsSaved(plain[i]->name))
-                    scriptError("Global variable in non-serializable scene - #%s:%s", scope.sceneName(),
-                                plain[i]->name->text);
-        }
-    }
+    if (s.reportNonSerializable) reportNonSerializable(scope);
     reportMixedVariables(scope);
     removeUndefined(scope);
     runInitBlocks(scope.topLevel, scope);

@@ -5,6 +5,8 @@
 // path is refused with a script error.
 #pragma once
 
+#include <string>
+
 #include "script/array_object.h"
 #include "script/file_paths.h"
 
@@ -14,6 +16,11 @@ namespace glint {
 // relative paths count from folders->game, log names from folders->user.
 // With null the commands do nothing until registered again.
 void registerFileCommands(const ScriptFolders* folders);
+
+// An absolute path that lies below the game folder or the per-user folder
+// of the registered commands (false while none are registered): where
+// other commands that read a file for the scripts may read.
+bool withinScriptFolders(const std::string& path);
 
 // read_lines' reading of a loaded text: the array gets one string per line
 // (CR, LF or CR LF end a line; empty lines count), at most limit of them.

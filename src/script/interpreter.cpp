@@ -80,6 +80,9 @@ void runList(NodeRef first);
     for (NodeRef ref = first; !ref.empty();) {
         Value* const node = s.store.cell(ref);
         StatementHeader header = headerOf(node);
+        // Errors of the statement, its command and the built-ins it calls
+        // are told at its line.
+        ctx.origin = node;
         switch (runKindOf(node)) {
         case RunForm::Arithmetic: runArithmetic(header.command, runFormOf(node), node + 1, ctx.frame); break;
         case RunForm::If:

@@ -77,6 +77,9 @@ inline Value taskElement(const ScriptTask* task) {
 void executeTask(ScriptTask* task);
 void setTaskState(ScriptTask* task, int32_t state);
 void raiseSignal(ScriptSignal* signal);
+// Marks the signal raised: its handlers run in its scope's next
+// runRaisedSignals. A signal marked again before that runs once.
+void markSignalRaised(ScriptSignal* signal);
 // The state name symbol ("" for the unused codes).
 Symbol* taskStateName(int32_t state);
 
@@ -86,8 +89,15 @@ void updateHover(Scope& scope);
 void runDelayedBlocks(Scope& scope);
 void runDelayedCalls(Scope& scope);
 void countDownSignals(Scope& scope);
+// Runs the handlers of the scope's raised signals in the order they were
+// marked; signals marked meanwhile wait for the next pass.
+void runRaisedSignals(Scope& scope);
 void updateTasks(Scope& scope, TaskPass pass = TaskPass::Normal);
 void runScenePasses(Scope& scope);
+
+// Whether the scene has timed work that will run while it stays active: a
+// signal counting down (and not paused), a call_fx call or an after block.
+bool hasPendingTimers(const Scope& scope);
 
 // Delayed work: call_fx and after.
 void addDelayedCall(Scope& scope, int32_t ticks, const Value& target, const Value* arguments, int count);

@@ -83,6 +83,7 @@ struct ScriptSignal {
     Scope* scope = nullptr;
     SignalHandler* handlers = nullptr;
     int32_t countdown = 0; // ticks; 0 is idle
+    bool raised = false;   // waits in its scope's raisedSignals
     PropertyList members;
 
     ScriptSignal(Symbol* n, Scope* s) : name(n), scope(s) {}

@@ -44,7 +44,7 @@ const char* Scope::sceneName() const {
 }
 
 VariableEntry* Scope::addEntry(int kind, Symbol* name, Value* cell, ArrayObject* array) {
-    entries_.push_back({name, cell, array, this});
+    entries_.push_back({name, cell, array, this, compilePlace()});
     VariableEntry* entry = &entries_.back();
     lists_[kind].push_back(entry);
     indexFor(kind, array != nullptr).insert(name, entry); // an earlier entry of the name stays first
@@ -52,7 +52,7 @@ VariableEntry* Scope::addEntry(int kind, Symbol* name, Value* cell, ArrayObject*
 }
 
 VariableEntry* Scope::addAllArray(Symbol* name, Value* cell, ArrayObject* array) {
-    entries_.push_back({name, cell, array, this});
+    entries_.push_back({name, cell, array, this, compilePlace()});
     allArrays_.push_back(&entries_.back());
     return &entries_.back();
 }

@@ -31,9 +31,10 @@ bool loadScriptFile(const std::string& path, std::string& text) {
     return true;
 }
 
-ScriptSource* ScriptSourceList::add(Symbol* name, const char* text, size_t length) {
+ScriptSource* ScriptSourceList::add(Symbol* name, const char* text, size_t length, const std::string& path) {
     auto source = std::make_unique<ScriptSource>();
     source->name = name;
+    source->path = path;
     source->position = static_cast<int32_t>(sources_.size());
     source->length = static_cast<int32_t>(length);
     source->text = std::make_unique<char[]>(length + 1);
@@ -60,7 +61,7 @@ ScriptSource* ScriptSourceList::find(Symbol* name, const char* folder) {
     std::string text;
     for (const std::string& path : candidates) {
         if (path.empty() || !loadScriptFile(path, text)) continue;
-        return add(name, text.data(), text.size());
+        return add(name, text.data(), text.size(), path);
     }
     return nullptr;
 }

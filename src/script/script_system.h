@@ -52,6 +52,10 @@ struct ExecContext {
     Block* root = nullptr;
     Value* frame = nullptr;
     Statement statement;
+    // The statement whose command runs now; unlike statement, it stays
+    // while a built-in that the command called runs, so errors find their
+    // line.
+    const Value* origin = nullptr;
     bool breakFlag = false;
     int loopDepth = 0;
 };
@@ -63,6 +67,7 @@ struct CompileState {
     std::vector<LocalSlot> visible;      // locals visible now
     int loopDepth = 0;
     int includeDepth = 0;
+    SourcePlace place;                   // the line being compiled
     ScriptTask* task = nullptr;          // declaration pass: current task
     ScriptClass* klass = nullptr;        // declaration pass: current class
 };

@@ -1,5 +1,8 @@
 #include "script/statement_store.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "script/script_error.h"
 
 namespace glint {
@@ -27,6 +30,30 @@ NodeRef StatementStore::allocate(int count) {
 Block* StatementStore::newBlock() {
     blocks_.emplace_back();
     return &blocks_.back();
+}
+
+namespace {
+uint32_t keyOf(NodeRef ref) { return static_cast<uint32_t>(ref.chunk) << 16 | ref.offset; }
+} // namespace
+
+void StatementStore::notePlace(NodeRef ref, const SourcePlace& place) {
+    if (place.known()) places_.emplace_back(keyOf(ref), place);
+}
+
+SourcePlace StatementStore::placeOf(const Value* header) const {
+    const std::less<const Value*> before;
+    for (size_t chunk = 0; chunk < chunks_.size(); ++chunk) {
+        const Value* first = chunks_[chunk].get();
+        if (before(header, first) || !before(header, first + kStatementChunkCells)) continue;
+        return placeOf(NodeRef{static_cast<uint16_t>(chunk), static_cast<uint16_t>(header - first)});
+    }
+    return {};
+}
+
+SourcePlace StatementStore::placeOf(NodeRef ref) const {
+    auto found = std::lower_bound(places_.begin(), places_.end(), keyOf(ref),
+                                  [](const auto& entry, uint32_t key) { return entry.first < key; });
+    return found != places_.end() && found->first == keyOf(ref) ? found->second : SourcePlace{};
 }
 
 } // namespace glint

@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "script/comparison.h"
@@ -143,8 +144,18 @@ public:
     Block* newBlock();
     int chunkCount() const { return static_cast<int>(chunks_.size()); }
 
+    // Where the statement at ref was written; notes come in the order of
+    // allocation.
+    void notePlace(NodeRef ref, const SourcePlace& place);
+    // The place of the statement whose header cell that is; unknown for
+    // cells of no noted statement.
+    SourcePlace placeOf(const Value* header) const;
+    SourcePlace placeOf(NodeRef ref) const;
+
 private:
     std::vector<std::unique_ptr<Value[]>> chunks_;
+    // (chunk << 16 | offset, place), sorted: allocation only moves forward.
+    std::vector<std::pair<uint32_t, SourcePlace>> places_;
     int used_ = 1; // cell (0, 0) stands for none
     std::deque<Block> blocks_;
 };

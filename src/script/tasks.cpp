@@ -81,9 +81,11 @@ void executeTask(ScriptTask* task) {
     if (task->handler) callFunction(task->handler, nullptr, s.stack + s.top, 0, false);
     if (task->state == TaskExecuted) {
         bool mandatory = task->description && task->description->mandatory;
-        if (mandatory)
+        if (mandatory) {
+            ScriptErrorPlace at(s.store.placeOf(task->description->declaration));
             scriptError("State of task %s in script %s is invalid!", task->name->text,
                         task->scope ? task->scope->sceneName() : "");
+        }
         task->state = mandatory ? TaskCompleted : TaskEnabled;
         propagate(task);
     }
@@ -243,12 +245,41 @@ void runDelayedCalls(Scope& scope) {
     }
 }
 
+namespace {
+
+bool paused(const ScriptSignal& signal) {
+    const Value* paused = signal.members.get(sym::paused());
+    return paused && paused->isNumber() && paused->number > 0.5;
+}
+
+} // namespace
+
+bool hasPendingTimers(const Scope& scope) {
+    if (!scope.delayedCalls.empty() || !scope.delayedBlocks.empty()) return true;
+    return std::any_of(scope.signals.begin(), scope.signals.end(),
+                       [](const ScriptSignal* signal) { return signal->countdown > 0 && !paused(*signal); });
+}
+
 void countDownSignals(Scope& scope) {
     for (ScriptSignal* signal : scope.signals) {
-        if (signal->countdown <= 0) continue;
-        Value* paused = signal->members.get(sym::paused());
-        if (paused && paused->isNumber() && paused->number > 0.5) continue;
+        if (signal->countdown <= 0 || paused(*signal)) continue;
         if (--signal->countdown == 0) raiseSignal(signal);
+    }
+}
+
+void markSignalRaised(ScriptSignal* signal) {
+    if (!signal || !signal->scope || signal->raised) return;
+    signal->raised = true;
+    signal->scope->raisedSignals.push_back(signal);
+}
+
+void runRaisedSignals(Scope& scope) {
+    if (scope.raisedSignals.empty()) return;
+    std::vector<ScriptSignal*> raised;
+    raised.swap(scope.raisedSignals);
+    for (ScriptSignal* signal : raised) {
+        signal->raised = false;
+        raiseSignal(signal);
     }
 }
 
@@ -386,6 +417,7 @@ void runScenePasses(Scope& scope) {
     runDelayedBlocks(scope);
     runDelayedCalls(scope);
     countDownSignals(scope);
+    runRaisedSignals(scope);
     updateTasks(scope);
 }
 

@@ -144,6 +144,17 @@ char prefixOfKind(int kind);
 // The kind a value of this type is stored under; KindNone for the rest.
 VariableKind kindOfType(ValueType type);
 
+// Where a script file states or names something, so that a report can say
+// where: the source (its position in the script system's list of sources,
+// plus one; 0 when unknown), the line (from 1) and the scope whose unit
+// was being compiled.
+struct SourcePlace {
+    int32_t source = 0;
+    int32_t line = 0;
+    Scope* scope = nullptr;
+    bool known() const { return source > 0; }
+};
+
 // One entry of a kind list. Plain entries have a null array; array entries
 // are named "x[]" and their cell holds the array (or whatever was stored
 // into the variable since).
@@ -152,6 +163,9 @@ struct VariableEntry {
     Value* cell = nullptr;
     ArrayObject* array = nullptr;
     Scope* scope = nullptr; // the owner (the scene of a variable_ref)
+    // Where a script named it first, when a script made it (the engine's
+    // and the scene loader's variables have no place).
+    SourcePlace mention;
 };
 
 using VariableList = std::vector<VariableEntry*>;
@@ -199,6 +213,7 @@ public:
     std::vector<DelayedCall*> delayedCalls;  // call_fx
     std::vector<DelayedBlock*> delayedBlocks; // after
     std::vector<AnimationCue*> cues;         // when
+    std::vector<ScriptSignal*> raisedSignals; // marked raised, in order
     std::vector<PointerTarget> targets;      // collected by the target pass
     size_t builtInVariables = 0;             // kind-0 entries made before compiling
     // The "_ALL[]" array an element joined last: the elements of one family

@@ -162,6 +162,7 @@ void compileScoped(const char* text, size_t sceneEnd, size_t nameStart, bool cre
     compileWord(std::string(text, sceneEnd).c_str(), cells[0]);
     if (cells[0].isString()) { // a scene named by a constant is found now
         ScriptScene* scene = script().findScene(cells[0].symbol());
+        if (!scene) scriptError("No scene is named %s: %s names nothing", cells[0].symbol()->text, text);
         cells[0] = scene ? Value::fromPointer(ValueType::Scene, scene) : Value();
     }
     cells[1] = Value::fromSymbol(intern(text + nameStart + 1));
@@ -219,7 +220,9 @@ Scope* splitScene(const char* text, Scope* scope, std::string& name, bool& hasSc
         return scope;
     }
     name = colon + 1;
-    ScriptScene* scene = script().findScene(intern(text, static_cast<int>(colon - text)));
+    Symbol* sceneName = intern(text, static_cast<int>(colon - text));
+    ScriptScene* scene = script().findScene(sceneName);
+    if (!scene) scriptError("No scene is named %s: %s names nothing", sceneName->text, text);
     return scene ? &scene->scope : nullptr;
 }
 

@@ -30,6 +30,7 @@ struct Loader {
     std::vector<LocalizationEntry>& entries;
     bool checkKeys;
     ArrayObject* keys;
+    const std::string& path; // the table as the game names it, for the trace
     std::unordered_set<const Symbol*> seen;
 
     static void add(const LocalizationLine& line, void* user) { static_cast<Loader*>(user)->addLine(line); }
@@ -37,10 +38,12 @@ struct Loader {
     void addLine(const LocalizationLine& line) {
         Symbol* key = intern(line.key, line.keyLength);
         if (checkKeys && std::strncmp(line.key, "ART:", 4) != 0 && hasUpperCase(line.key))
-            debugTrace("[Localization] Upper-case letter in localization key on line %d: %s", line.lineNumber,
-                       line.key);
+            debugTraceAt(path.c_str(), line.lineNumber,
+                         "[Localization] Upper-case letter in localization key on line %d: %s", line.lineNumber,
+                         line.key);
         if (!seen.insert(key).second) {
-            debugTrace("[Localization] Duplicate localization key on line %d: %s", line.lineNumber, line.key);
+            debugTraceAt(path.c_str(), line.lineNumber, "[Localization] Duplicate localization key on line %d: %s",
+                         line.lineNumber, line.key);
             return;
         }
         entries.push_back({key, line.value});
@@ -62,10 +65,10 @@ ArrayObject* emptiedKeyArray() {
 
 } // namespace
 
-void MLocalization::assign(MTextFile text, bool checkKeys, ArrayObject* keys) {
+void MLocalization::assign(MTextFile text, bool checkKeys, ArrayObject* keys, const std::string& path) {
     clear();
     text_ = std::move(text);
-    Loader loader{entries_, checkKeys, keys, {}};
+    Loader loader{entries_, checkKeys, keys, path, {}};
     scanLocalization(text_.data(), &Loader::add, &loader);
     std::sort(entries_.begin(), entries_.end(), keyOrder);
 }
@@ -109,8 +112,9 @@ void loadLocalization(const MConfiguration& config, const char* languageSuffix) 
     table.clear();
     ArrayObject* keys = emptiedKeyArray();
     MTextFile text;
-    if (!text.loadText(resolveDataPath(localizationPath(languageSuffix).c_str()))) return;
-    table.assign(std::move(text), checkKeys, keys);
+    const std::string path = localizationPath(languageSuffix);
+    if (!text.loadText(resolveDataPath(path.c_str()))) return;
+    table.assign(std::move(text), checkKeys, keys, path);
 }
 
 const char* localizedText(const Symbol* key) { return localization().find(key); }

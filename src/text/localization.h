@@ -27,7 +27,7 @@ public:
     // UTF-8). With checkKeys, keys holding A-Z are reported unless they
     // begin with "ART:". Each new key is appended to keys (when given) as a
     // string value, in file order; the first line of a key wins.
-    void assign(MTextFile text, bool checkKeys, ArrayObject* keys);
+    void assign(MTextFile text, bool checkKeys, ArrayObject* keys, const std::string& path = "");
     void clear();
 
     const char* find(const Symbol* key) const;

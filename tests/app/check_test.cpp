@@ -140,9 +140,10 @@ TEST(Check, ReportsScriptAndContentErrorsWithTheirTextsAndFails) {
     CommandResult result = runCommand(check(game.str()));
     EXPECT_EQ(result.status, 1);
     // A call of an unknown word is a call of a global function that
-    // nothing defines.
-    EXPECT_EQ(result.out, "ERROR: Invalid object name $hall:bad name - character  \n"
-                          "ERROR in script game: Function not defined: game:call_missing_thing\n"
+    // nothing defines: told where the word is written.
+    EXPECT_EQ(result.out, "data/hall/_hall.scene:1: error: Invalid object name $hall:bad name - character  \n"
+                          "data/hall/hall.script:2: error: Function not defined: game:call_missing_thing (no command "
+                          "and no global function has that name)\n"
                           "checked 2 scenes: 2 errors\n");
 }
 
@@ -157,10 +158,9 @@ TEST(Check, ReportsErrorsOfLetterCodedScenes) {
     writeFile(game / "data" / "_interface" / "_scripts" / "common_all_post.script", "");
     CommandResult result = runCommand(check(game.str()));
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.out.find("ERROR: Invalid object name $hall:bad name - character  \n"), std::string::npos)
-        << result.out;
-    EXPECT_NE(result.out.find("Too much animation keys!\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("checked 2 scenes: 2 errors\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out, "data/hall/_hall.scene:1: error: Invalid object name $hall:bad name - character  \n"
+                          "data/hall/_hall.scene:4: error: Too much animation keys!\n"
+                          "checked 2 scenes: 2 errors\n");
 }
 
 TEST(Check, UsageAndMissingFolders) {

@@ -45,7 +45,7 @@ TEST(InputScript, ExpandsClicksAndKeysIntoPressAndRelease) {
     std::vector<ScriptedInput> inputs;
     std::string error;
     ASSERT_TRUE(parseInputScript("# a comment\n5 click 100 200\n\n7 key f12  # save\n9 text hello world\n"
-                                 "10 focus lost\n11 shot out.png\n12 quit\n",
+                                 "10 focus lost\n11 shot out.png\n11 memory at the menu\n12 quit\n",
                                  inputs, error))
         << error;
     std::vector<std::pair<int, std::string>> got;
@@ -53,10 +53,11 @@ TEST(InputScript, ExpandsClicksAndKeysIntoPressAndRelease) {
         got.emplace_back(input.frame, input.verb);
     const std::vector<std::pair<int, std::string>> expected = {
         {5, "move"}, {5, "down"}, {6, "up"}, {7, "keydown"}, {8, "keyup"},
-        {9, "text"}, {10, "focus"}, {11, "shot"}, {12, "quit"}};
+        {9, "text"}, {10, "focus"}, {11, "shot"}, {11, "memory"}, {12, "quit"}};
     EXPECT_EQ(got, expected);
     EXPECT_EQ(inputs[0].x, 100);
     EXPECT_EQ(inputs[5].text, "hello world");
+    EXPECT_EQ(inputs[8].text, "at the menu");
 }
 
 TEST(InputScript, NamesTheLineOfAnError) {

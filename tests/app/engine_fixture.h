@@ -10,6 +10,7 @@
 #include "app/application.h"
 #include "app/engine.h"
 #include "engine/resources/resource.h"
+#include "engine/sound/sound_object.h"
 #include "engine/system/system.h"
 #include "support/test_support.h"
 
@@ -19,7 +20,12 @@ struct EngineFixture : ::testing::Test {
     TempDir game;
     std::unique_ptr<MApplication> app;
 
-    ~EngineFixture() override { app.reset(); }
+    // Sound output ends after the application, as the main loop ends it:
+    // a game that played a stream leaves the streaming thread running.
+    ~EngineFixture() override {
+        app.reset();
+        soundShutdown();
+    }
 
     void file(const std::string& path, const std::string& bytes) { writeFile(game / path, bytes); }
 

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <set>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace glint;
 using namespace glint::test;
@@ -63,6 +67,30 @@ TEST_F(OptionsTest, SavingWritesSevenLinesWithRoundedAndThreeDecimalValues) {
               "fullscreen=2\r\naspectratio=0\r\nhardware_cursor=0\r\nmusic=0.700\r\nambient=0.700\r\n"
               "sfx=0.700\r\nvoice=0.700\r\n");
     saveOptions(cells, (folder / "missing" / "deeper").string()); // nothing happens
+}
+
+// The program dies while it writes the options (here: the system stops it
+// when the file grows past a few bytes, as a full disk or a crash would):
+// the options the player had stay whole.
+TEST_F(OptionsTest, AWriteKilledHalfWayKeepsTheOldOptions) {
+    cells.musicVolume = Value::fromNumber(0.25);
+    saveOptions(cells, folder.str());
+    const std::string old = readFile(folder / "options.cfg");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{20, 20};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        cells.musicVolume = Value::fromNumber(0.5);
+        saveOptions(cells, folder.str());
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the writer was stopped half-way";
+    EXPECT_EQ(readFile(folder / "options.cfg"), old);
+    loadOptions(cells, platform, folder.str(), settings, false);
+    EXPECT_FLOAT_EQ(cells.musicVolume.number, 0.25);
 }
 
 struct Desktop {
@@ -157,6 +185,16 @@ TEST_F(OptionsTest, TheStreamingConfigurationSetsFlagsForcesCursorsAndSplashes) 
     PlatformSettings untouched;
     writeFile(folder / "other.xml", "<Other><ForceFullScreen>1</ForceFullScreen></Other>");
     readStreamingConfig(untouched, (folder / "other.xml").c_str());
+    EXPECT_EQ(untouched.forceFullScreen, -1);
+
+    // Nested past the limit behind stray closing tags: refused, not parsed.
+    std::string deep;
+    for (int i = 0; i < 200000; ++i) deep += "</x>";
+    deep += "<StreamingServiceConfiguration><ForceFullScreen>1</ForceFullScreen>";
+    for (int i = 0; i < 200255; ++i) deep += "<a>";
+    for (int i = 0; i < 200255; ++i) deep += "</a>";
+    writeFile(folder / "deep.xml", deep + "</StreamingServiceConfiguration>");
+    readStreamingConfig(untouched, (folder / "deep.xml").c_str());
     EXPECT_EQ(untouched.forceFullScreen, -1);
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 using namespace glint::test;
 
 TEST(Player, RejectsExtraArguments) {
@@ -119,6 +121,17 @@ TEST(Player, HeadlessInputEndsTheRunAndTheOptionsAreSaved) {
     EXPECT_NE(readFile(std::string(GLINT_TEST_HOME) + "/Glint/Glint - The Keeper's Lighthouse - CE/options.cfg")
                   .find("fullscreen="),
               std::string::npos);
+
+    // The memory verb reports on standard output as the run goes.
+    writeFile(out / "memory.txt", "2 memory at the start\n140 memory later\n141 quit\n");
+    result = runCommand(headlessRun("--input " + shellQuote((out / "memory.txt").string()) + " --frame-ms 100"));
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::smatch figures;
+    ASSERT_TRUE(std::regex_search(result.out, figures,
+                                  std::regex("^memory at the start: heap [0-9]+ kB, resident ([0-9]+) kB\n"
+                                             "memory later: heap [0-9]+ kB, resident [0-9]+ kB\n$")))
+        << result.out;
+    EXPECT_GT(std::stoll(figures[1]), 0);
 
     writeFile(out / "bad.txt", "1 jump\n");
     result = runCommand(headlessRun("--input " + shellQuote((out / "bad.txt").string())));

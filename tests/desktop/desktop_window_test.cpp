@@ -294,8 +294,9 @@ TEST_F(RefusedFullscreenTest, TheGameFitsTheWindowItGotAndTheLogSaysSoOnce) {
 
 // This program opens a GL window on the X display itself. The display's GL
 // and desktop libraries are built without frame pointers: only full stacks
-// tie the memory they keep to them for the suppressions.
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+// tie the memory they keep to them for the suppressions. The thread-local
+// blocks are left to the heap scan as in every test program (test_support).
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0:intercept_tls_get_addr=0"; }
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libLLVM\nleak:swrast_dri\nleak:libgallium\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\n"

@@ -101,23 +101,28 @@ TEST_F(GuideFixture, ChaptersPagesPicturesAndTextsAreNumberedAcrossTheGuide) {
     EXPECT_EQ(variable(guide, "PageImageName_11")->symbol(), intern("sg_page_01.png")) << "image names are names";
 }
 
+// A guide whose toc is followed by levels nested elements, after prefix.
+std::string nestedGuide(const std::string& prefix, int levels) {
+    std::string text = prefix + "<xml><toc><h2>T</h2></toc>";
+    for (int i = 0; i < levels; ++i) text += "<a>";
+    for (int i = 0; i < levels; ++i) text += "</a>";
+    return text + "</xml>";
+}
+
 TEST_F(GuideFixture, DocumentsThatAreNotAGuideSetNothing) {
-    const std::pair<const char*, const char*> cases[] = {
+    std::string strayClosers;
+    for (int i = 0; i < 200000; ++i) strayClosers += "</x>";
+    const std::pair<const char*, std::string> cases[] = {
         {"upper-case root", "<XML><toc><h2>T</h2></toc></XML>"},
         {"other root", "<guide><toc><h2>T</h2></toc></guide>"},
         {"damaged", "<xml><toc><h2>T</h2></toc>"},
         {"empty", ""},
-        {"deep", nullptr},
+        {"deep", nestedGuide("", 5000)},
+        // Closing tags before the root buy no depth.
+        {"deep after stray closing tags", nestedGuide(strayClosers, 200255)},
     };
     for (const auto& [name, document] : cases) {
-        std::string text = document ? document : "";
-        if (!document) {
-            text = "<xml><toc><h2>T</h2></toc>";
-            for (int i = 0; i < 5000; ++i) text += "<a>";
-            for (int i = 0; i < 5000; ++i) text += "</a>";
-            text += "</xml>";
-        }
-        MScene* guide = readGuide(text);
+        MScene* guide = readGuide(document);
         EXPECT_EQ(variable(guide, "Title"), nullptr) << name;
     }
 }

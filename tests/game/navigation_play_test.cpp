@@ -12,7 +12,7 @@ protected:
     void SetUp() override {
         commonFiles("BuildScreenW=320\r\nBuildScreenH=240\r\nBuildSupportMScene=1\r\nBuildForLUMO=1\r\n",
                     "data/_interface/loading\r\ndata/startup\r\ndata/hall\r\ndata/startup/zz_desk\r\n"
-                    "data/sub_letter\r\n");
+                    "data/sub_letter\r\ndata/porch\r\n");
         // The study: a door on the right, a desk on the left.
         scene("startup",
               R"({"elements": {"bg": {"I": ["bg.png"], "D": [320, 240], "Z": 10},
@@ -35,6 +35,10 @@ protected:
               "init {\n  set #Layer 5\n  set #Zoom_scale 1\n  set #Background_blackness_alpha 0.5\n"
               "  set #Open_time 0.2\n  set #Close_time 0.2\n  enable @done\n}\n"
               "action done hand $paper ? {\n  do {\n    close\n  }\n}\n");
+        // The porch sends the player on into the hall as soon as it opens.
+        scene("porch", R"({"elements": {"bg": {"I": ["bg.png"], "D": [320, 240], "Z": 10}}})",
+              "on !open {\n  goto +hall\n}\n");
+        image("data/porch/bg.png", "rgb(20,160,60)");
         image("data/startup/bg.png", "rgb(120,40,40)");
         image("data/startup/door.png", "rgb(200,160,60)");
         image("data/startup/desk.png", "rgb(90,60,30)");
@@ -59,6 +63,14 @@ TEST_F(NavigationPlayTest, TheRoomsZoomZoneAndLetterPlayThroughWithThePointer) {
     ASSERT_EQ(result.status, 0) << result.err;
     for (const char* name : {"zoom", "leaving", "hall", "letter", "back"})
         expectPngMatches(readFile(shot(name)), expected(name));
+}
+
+TEST_F(NavigationPlayTest, AGotoWhileTheNewRoomFadesInIsHonoured) {
+    file("data/startup/startup.script", "action leave hand $door ? {\n  do {\n    goto $door\n  }\n}\n"
+                                        "init {\n  set $door.goto_scene +porch\n  enable @leave\n}\n");
+    CommandResult result = play(440, "80 click 260 120\n430 quit\n", {{420, "redirected"}});
+    ASSERT_EQ(result.status, 0) << result.err;
+    expectPngMatches(readFile(shot("redirected")), expected("hall"));
 }
 
 } // namespace

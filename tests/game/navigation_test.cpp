@@ -1,6 +1,7 @@
-// Moving through a small game tick by tick: the goto fade and switch,
-// layers opening over each other, close choosing its layer, the waiting
-// state and passive sub-scenes.
+// Moving through a small game tick by tick: the goto fade and switch, a
+// room that sends the player on as it opens, layers opening over each
+// other, close choosing its layer, the waiting state and passive
+// sub-scenes.
 #include "app/engine_fixture.h"
 
 #include "game/navigation.h"
@@ -19,9 +20,11 @@ struct NavigationTest : EngineFixture {
     MNavigation* nav = nullptr;
 
     void SetUp() override {
-        file("data/game.cfg", "BuildScreenW=1024\r\nBuildScreenH=768\r\nBuildSupportMScene=1\r\nBuildForLUMO=1\r\n");
+        file("data/game.cfg", "BuildScreenW=1024\r\nBuildScreenH=768\r\nBuildSupportMScene=1\r\nBuildForLUMO=1\r\n"
+                              "BuildSoundsExtensions=wav\r\n");
         file("data/scenes.cfg", "data/_interface/loading\r\ndata/startup\r\ndata/hall\r\ndata/startup/zz_desk\r\n"
-                                "data/startup/item_key\r\ndata/sub_letter\r\ndata/sub_note\r\ndata/sub_map\r\n");
+                                "data/startup/item_key\r\ndata/sub_letter\r\ndata/sub_note\r\ndata/sub_map\r\n"
+                                "data/porch\r\n");
         file("data/_interface/loading/_loading.scene", "{}");
         file("data/_interface/game.script", "");
         file("data/_interface/_scripts/common_all.script", "");
@@ -35,16 +38,29 @@ struct NavigationTest : EngineFixture {
                           .status,
                       0);
         }
-        const char* record = "on !open {\n  set #openAt ##Tick\n}\non !closed {\n  set #closedAt ##Tick\n}\n";
-        file("data/startup/startup.script", std::string(record) +
+        // Every room has the study's wind as its ambient and counts its
+        // signals. The wind's file need not hold a sound: its references
+        // count all the same.
+        const std::string record = "on !open {\n  set #openAt ##Tick\n  add #opens 1\n}\n"
+                                   "on !opened {\n  add #openeds 1\n}\n"
+                                   "on !close {\n  add #closes 1\n}\n"
+                                   "on !closed {\n  set #closedAt ##Tick\n  add #closeds 1\n}\n";
+        const std::string room = record + "init {\n  set #ambient *startup:amb_wind\n}\n";
+        file("data/startup/_sounds/_sounds.cfg", "amb_wind=L\r\n");
+        file("data/startup/_sounds/amb_wind.wav", "wind");
+        file("data/startup/startup.script", room +
                                                 "fun go {\n  goto +hall\n}\n"
+                                                "fun visit {\n  goto +porch\n}\n"
                                                 "fun walk {\n  animate $door -1 0\n}\n");
-        file("data/hall/hall.script", record);
+        file("data/hall/hall.script", room);
+        // The porch sends the player on into the hall as soon as it opens.
+        file("data/porch/_porch.scene", "{}");
+        file("data/porch/porch.script", room + "on !open {\n  goto +hall\n}\n");
         const char* closes = "fun on_close {\n  add #closes 1\n}\n";
         scene("startup/zz_desk", closes);
         scene("startup/item_key", closes);
-        scene("sub_letter", "init {\n  set #Layer 5\n}\n" + std::string(record));
-        scene("sub_note", "init {\n  set #Layer 5\n  set #Open_time 0.2\n}\n" + std::string(record));
+        scene("sub_letter", "init {\n  set #Layer 5\n}\n" + record);
+        scene("sub_note", "init {\n  set #Layer 5\n  set #Open_time 0.2\n}\n" + record);
         scene("sub_map", "init {\n  set #Layer 3\n  set #Is_passive_scene 1\n}\nalways {\n  add #runs 1\n}\n");
         engine = &start();
         nav = engine->navigation.get();
@@ -65,6 +81,7 @@ struct NavigationTest : EngineFixture {
         return cell ? *cell : Value();
     }
     void call(const char* function) { ASSERT_TRUE(callScopeFunction(find("startup")->scope, intern(function), nullptr, 0)); }
+    MResource* wind() { return engine->resources.find("data/startup/_sounds/amb_wind.wav"); }
     MTexture* background(const char* room) {
         return static_cast<MTexture*>(engine->resources.find((std::string("data/") + room + "/bg.png").c_str()));
     }
@@ -93,7 +110,7 @@ TEST_F(NavigationTest, GotoFadesOverCloseTimeSwitchesAndFadesIn) {
     EXPECT_EQ(engine->playScene(), find("hall"));
     EXPECT_EQ(background("startup")->refCount, 0) << "the old room lets its images go";
     EXPECT_EQ(background("hall")->refCount, 1);
-    EXPECT_EQ(variable("hall", "openAt").number, start + 52) << "open while the clock stood still";
+    EXPECT_EQ(variable("hall", "openAt").number, start + 53) << "open in the first tick of the fade-in";
     ticks(51);
     EXPECT_EQ(nav->transitionState, kTransitionNone);
     EXPECT_FLOAT_EQ(nav->visibility, 1);
@@ -117,6 +134,44 @@ TEST_F(NavigationTest, AGotoToThePendingTargetIsIgnoredAndOneToTheSameRoomKeepsI
     EXPECT_EQ(engine->playScene(), find("hall"));
     EXPECT_EQ(lowest, 1) << "never released and loaded again";
     EXPECT_EQ(nav->transitionState, kTransitionNone) << "the full transition ran";
+}
+
+TEST_F(NavigationTest, AGotoFromTheOpenHandlerLeadsOnWithItsSignalsInPairs) {
+    // Into the hall and back: what the wind holds in each room.
+    call("go");
+    ticks(200);
+    ASSERT_EQ(engine->playScene(), find("hall"));
+    ASSERT_NE(wind(), nullptr);
+    const int windInHall = wind()->refCount;
+    nav->gotoScene(find("startup"), nullptr, 0);
+    ticks(200);
+    ASSERT_EQ(engine->playScene(), find("startup"));
+
+    call("visit");
+    ticks(400);
+    EXPECT_EQ(engine->playScene(), find("hall")) << "the porch's goto was followed";
+    EXPECT_EQ(nav->transitionState, kTransitionNone);
+    for (const char* name : {"opens", "openeds", "closes", "closeds"})
+        EXPECT_EQ(variable("porch", name).number, 1) << name;
+    EXPECT_EQ(variable("hall", "opens").number, 2);
+    EXPECT_EQ(variable("hall", "closes").number, 1) << "only the first visit was left";
+    EXPECT_EQ(wind()->refCount, windInHall) << "the wind's reference for the switch was given back";
+}
+
+TEST_F(NavigationTest, AGotoWhileTheRoomFadesOutOnlyChangesItsTarget) {
+    const int windInStudy = wind()->refCount;
+    call("go");
+    ticks(10);
+    call("visit");
+    EXPECT_EQ(nav->transitionStep, 10) << "the fade goes on";
+    ticks(400);
+    EXPECT_EQ(engine->playScene(), find("hall")) << "through the porch";
+    EXPECT_EQ(variable("startup", "closes").number, 1);
+    EXPECT_EQ(variable("startup", "closeds").number, 1);
+    EXPECT_EQ(variable("porch", "opens").number, 1);
+    nav->gotoScene(find("startup"), nullptr, 0);
+    ticks(200);
+    EXPECT_EQ(wind()->refCount, windInStudy) << "no reference of the switches is left";
 }
 
 TEST_F(NavigationTest, ASceneOpenedOverAnotherInItsLayerWaitsForItToClose) {

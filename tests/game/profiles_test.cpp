@@ -7,6 +7,7 @@
 #include "engine/system/log.h"
 #include "game/navigation.h"
 #include "game/profiles.h"
+#include "game/save_writer.h"
 #include "script/interpreter.h"
 #include "script/script_system.h"
 
@@ -44,7 +45,12 @@ struct ProfilesTest : EngineFixture {
         profiles = engine->profiles.get();
         loadUntilPlay(*engine);
     }
-    fs::path user(const std::string& name) { return game / "user" / name; }
+    // A file of the per-user folder, once the saves handed to the writer's
+    // worker are on disk.
+    fs::path user(const std::string& name) {
+        finishPlayerFileWrites();
+        return game / "user" / name;
+    }
     Value& global(const char* name) {
         return *findVariable(engine->scriptSystem().global(), KindPlain, intern(name), nullptr, true);
     }
@@ -142,7 +148,8 @@ TEST_F(ProfilesTest, ResetProfilesLeavesNoCopyThatWouldBringThemBack) {
     makeRooms("BuildSupportIngameSaves=1\r\n");
     script("  reset_profiles\n");
     threeProfiles();
-    threeProfiles(); // a save over a good file keeps it as ".tmp"
+    finishPlayerFileWrites(); // on disk, so that the next saves replace them rather than the pending writes
+    threeProfiles();          // a save over a good file keeps it as ".tmp"
     ASSERT_TRUE(fs::exists(user("Anna.profile.tmp")));
     ASSERT_TRUE(fs::exists(user("profiles.sav.tmp")));
     writeFile(user("notes.txt"), "kept");
@@ -187,9 +194,10 @@ TEST_P(DamagedProfileTest, ADamagedFileIsKeptBesideItsPlaceAndItsSlotDropped) {
     EXPECT_EQ(nameOf(1), "Ben");
     EXPECT_EQ(profiles->index.number, 2);
     EXPECT_FALSE(fs::exists(user("Anna.profile")));
-    EXPECT_EQ(readFile(user("Anna.profile.damaged")), bytes);
+    EXPECT_EQ(readFile(user("Anna.profile.damaged")), "an older copy"); // never replaced
+    EXPECT_EQ(readFile(user("Anna.profile.damaged.2")), bytes);
     std::string line = "System: damaged file " + user("Anna.profile").string() + " kept as " +
-                       user("Anna.profile.damaged").string() + ", WARNING";
+                       user("Anna.profile.damaged.2").string() + ", WARNING";
     EXPECT_NE(memoryLog().find(line), std::string::npos) << memoryLog();
 }
 

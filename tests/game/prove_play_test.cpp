@@ -103,6 +103,36 @@ TEST_F(ProvePlayTest, WaitsForAFindToLandBeforeTakingIt) {
     EXPECT_NE(result.out.find("step 3 in startup: portal_hall: "), std::string::npos) << result.out;
 }
 
+// The last task starts what ends the game two seconds later: the quiet
+// that follows is the game waiting, not the game stuck.
+struct PendingCase {
+    const char* name;
+    const char* hall;
+};
+
+void PrintTo(const PendingCase& c, std::ostream* out) { *out << c.name; }
+
+class ProvePendingTest : public ProvePlayTest, public ::testing::WithParamInterface<PendingCase> {};
+
+TEST_P(ProvePendingTest, WaitsForWhatTheGameHasPending) {
+    makeGame(GetParam().hall);
+    CommandResult result = prove();
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(lastLine(result.out), "finished in 4 steps") << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, ProvePendingTest,
+    ::testing::Values(PendingCase{"SignalCountdown", "task ring hand $bell ? {\n  do {\n    complete\n"
+                                                     "    signal !finale 2\n  }\n}\non !finale {\n  quit\n}\n"
+                                                     "init {\n  enable @ring\n}\n"},
+                      PendingCase{"DelayedCall", "fun finale {\n  quit\n}\ntask ring hand $bell ? {\n  do {\n"
+                                                 "    complete\n    call_fx 2 &finale\n  }\n}\n"
+                                                 "init {\n  enable @ring\n}\n"},
+                      PendingCase{"AfterBlock", "task ring hand $bell ? {\n  do {\n    complete\n    after 2 {\n"
+                                                "      quit\n    }\n  }\n}\ninit {\n  enable @ring\n}\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct StuckCase {
     const char* name;
     const char* hall;
@@ -129,6 +159,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "task ring hand $bell ? {\n  do {\n    quit\n  }\n}\n"
                   "action never hand $bell ? {\n  do {\n  }\n}\n"
                   "init {\n  enable @ring\n  set @ring.blocker @never\n}\n",
+                  "", "stuck after 3 steps in hall: no hint"},
+        // The same, while a timer the hall re-arms for ever keeps
+        // something pending: it does not hold the proof.
+        StuckCase{"UnreachableTaskWithEndlessTimer",
+                  "task ring hand $bell ? {\n  do {\n    quit\n  }\n}\n"
+                  "action never hand $bell ? {\n  do {\n  }\n}\n"
+                  "fun blink {\n  call_fx 0.5 &blink\n}\n"
+                  "init {\n  enable @ring\n  set @ring.blocker @never\n  call &blink\n}\n",
                   "", "stuck after 3 steps in hall: no hint"},
         // A bell whose handler leaves everything as it was.
         StuckCase{"HintWithoutEffect",

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,6 +129,25 @@ TEST(SaveFileTest, BackupsRestoreADamagedFile) {
     SaveStream plain;
     EXPECT_EQ(plain.openReadWithBackup(path), kSaveDamaged);
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Each damage of a file keeps its own copy: a later one never replaces an
+// earlier one.
+TEST(SaveFileTest, EveryDamagedCopyIsKept) {
+    TempDir dir;
+    std::string path = (dir / "anna.profile").string();
+    std::vector<std::string> damaged = {"first damage", "second damage", "third damage"};
+    for (const std::string& bytes : damaged) {
+        writeFile(path, bytes);
+        SaveStream s;
+        EXPECT_EQ(s.openReadWithBackup(path), kSaveDamaged);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        kept.push_back(readFile(entry.path()));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, damaged);
 }
 
 } // namespace

@@ -53,4 +53,36 @@ TEST_F(LetterPlayTest, BothFormsDrawTheSamePictures) {
     }
 }
 
+// A room that asks for two other scenes with "+" objects, converted to
+// JSON with the ".sxcfg" lines the tool prints: both forms make both
+// sub-scenes.
+TEST_F(GameFolderTest, ConvertedRoomsKeepEverySubSceneRequest) {
+    commonFiles("BuildScreenW=320\r\nBuildScreenH=240\r\nBuildForLUMO=1\r\n",
+                "data/_interface/loading\r\ndata/startup\r\ndata/shelf\r\ndata/lamp\r\n");
+    scene("startup", "O root\n.\nO bg\nI bg.png\nD 320 240\nZ 1\nK 10\n.\nO +shelf\n.\nO +lamp\n.\n", "");
+    scene("shelf", "O board\nI board.png\nD 40 40\nX 1\nK -80\nZ 1\nK 5\n.\n", "");
+    scene("lamp", "O bulb\nI bulb.png\nD 40 40\nX 1\nK 80\nZ 1\nK 5\n.\n", "");
+    image("data/startup/bg.png", "rgb(40,70,90)");
+    image("data/shelf/board.png", "rgb(150,80,50)");
+    image("data/lamp/bulb.png", "rgb(230,200,60)");
+    ASSERT_EQ(play(100, "", {{90, "letters"}}).status, 0);
+
+    for (const char* name : {"startup", "shelf", "lamp"}) {
+        const std::string folder = (game / "data" / name).string();
+        const std::string source = folder + "/_" + name + ".scene";
+        CommandResult converted = runCommand(shellQuote(toolPath()) + " scene convert " + shellQuote(source) + " " +
+                                             shellQuote(source + ".json"));
+        ASSERT_EQ(converted.status, 0) << converted.err;
+        std::filesystem::rename(source + ".json", source);
+        if (!converted.out.empty())
+            file(std::string("data/") + name + "/_" + name + ".sxcfg", converted.out);
+    }
+    file("data/game.cfg", "BuildScreenW=320\r\nBuildScreenH=240\r\nBuildForLUMO=1\r\nBuildSupportMScene=1\r\n");
+    ASSERT_EQ(play(100, "", {{90, "json"}}).status, 0);
+    const std::string json = readFile(shot("json"));
+    EXPECT_EQ(pngPixel(json, 80, 120), 0x965032u) << "the shelf's board";
+    EXPECT_EQ(pngPixel(json, 240, 120), 0xE6C83Cu) << "the lamp's bulb";
+    expectPngMatches(json, shot("letters"), 0);
+}
+
 } // namespace

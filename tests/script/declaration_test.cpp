@@ -162,7 +162,7 @@ TEST_F(ScriptFixture, NonSerializableSceneVariables) {
     load("def #saved 1\ndef #Unsaved 1\ndef #list[] []\n");
     EXPECT_TRUE(traced("Global variable in non-serializable scene - #room:saved")) << traceText();
     EXPECT_FALSE(traced("Unsaved"));
-    EXPECT_FALSE(traced("Is_serializable"));
+    EXPECT_FALSE(traced("#room:Is_serializable"));
     EXPECT_FALSE(traced("room:list"));
 }
 

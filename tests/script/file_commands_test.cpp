@@ -157,6 +157,38 @@ TEST_F(FileCommands, AWriteThatCannotFinishKeepsTheOldFile) {
     EXPECT_EQ(readFile(game("data/keys.cfg")), "level=1\r\n");
 }
 
+// A game cannot make a write land elsewhere through its side files: a link
+// in the side file's place is replaced, never written through, and a
+// leftover side file is not reused.
+TEST_F(FileCommands, SideFilesFollowNoLinkAndReuseNoFile) {
+    fs::create_symlink(f.root / "victim.txt", game("data/notes.txt.part"));
+    fs::create_symlink(f.root / "victim.txt", game("data/keys.cfg.part"));
+    writeFile(game("data/old.txt.part"), "left over by a crash, and longer than the new content");
+    load("init {\n"
+         "  set #out[1] \"new\"\n  write_lines #out[] \"data/notes.txt\"\n  write_lines #out[] \"data/old.txt\"\n"
+         "  write_cfg \"data/keys.cfg\" level \"2\"\n"
+         "}\n");
+    EXPECT_EQ(readFile(f.root / "victim.txt"), "keep me");
+    EXPECT_EQ(readFile(game("data/notes.txt")), "new\r\n");
+    EXPECT_EQ(readFile(game("data/old.txt")), "new\r\n");
+    EXPECT_EQ(readFile(game("data/keys.cfg")), "level=2\r\n");
+    EXPECT_FALSE(fs::exists(game("data/notes.txt.part")) || fs::is_symlink(game("data/notes.txt.part")));
+}
+
+// A key or value with "=" or a line break would write keys the script never
+// named: such a call is refused with a script error.
+TEST_F(FileCommands, WriteCfgRefusesKeysAndValuesThatWouldAddLines) {
+    writeFile(game("data/keys.cfg"), "level=1\r\n");
+    load("init {\n"
+         "  write_cfg \"data/keys.cfg\" \"level=9\" \"x\"\n"
+         "  set #lines \"Anna.level=9\"\n  set_char #lines 5 10\n  write_cfg \"data/keys.cfg\" name #lines\n"
+         "  set #key \"a.level\"\n  set_char #key 2 13\n  write_cfg \"data/keys.cfg\" #key \"9\"\n"
+         "  write_cfg \"data/keys.cfg\" note \"a=b\"\n"
+         "}\n");
+    EXPECT_EQ(readFile(game("data/keys.cfg")), "level=1\r\n");
+    EXPECT_EQ(tracedCount("write_cfg: "), 4) << traceText();
+}
+
 TEST_F(FileCommands, LogsLiveInTheUserFolder) {
     writeFile(user("game.log"), "old line\n");
     load("init {\n"

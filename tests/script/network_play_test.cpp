@@ -43,4 +43,31 @@ TEST_F(NetworkPlayTest, ADownloadedPictureReplacesThePlaceholder) {
         << result.err;
 }
 
+TEST_F(NetworkPlayTest, EachElementShowsItsOwnDownloadedPicture) {
+    for (const char* colour : {"red", "blue"}) {
+        CommandResult picture = runCommand(std::string("convert -size 8x8 xc:") + colour + " png:-");
+        ASSERT_EQ(picture.status, 0) << picture.err;
+        server.serve(std::string("/") + colour + ".png", {200, picture.out});
+    }
+    // Three avatars made from one placeholder; the third picture is missing.
+    commonFiles("BuildScreenW=320\r\nBuildScreenH=240\r\nBuildSupportMScene=1\r\nBuildForLUMO=1\r\n",
+                "data/_interface/loading\r\ndata/startup\r\n");
+    scene("startup",
+          R"({"elements": {"bg": {"I": ["bg.png"], "D": [320, 240], "Z": 10},
+             "left": {"I": ["placeholder.png"], "D": [60, 60], "X": -100, "Z": 5},
+             "middle": {"I": ["placeholder.png"], "D": [60, 60], "Z": 5},
+             "right": {"I": ["placeholder.png"], "D": [60, 60], "X": 100, "Z": 5}}})",
+          "init {\n  url_get_image \"" + server.url("/red.png") + "\" $left 0 0\n"
+          "  url_get_image \"" + server.url("/blue.png") + "\" $middle 0 0\n"
+          "  url_get_image \"" + server.url("/gone.png") + "\" $right 0 0\n}\n");
+    image("data/startup/bg.png", "rgb(60,60,60)");
+    image("data/startup/placeholder.png", "rgb(200,200,200)");
+    CommandResult result = play(100, "", {{100, "avatars"}});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string avatars = readFile(shot("avatars"));
+    EXPECT_EQ(pngPixel(avatars, 60, 120), 0xFF0000u) << "left";
+    EXPECT_EQ(pngPixel(avatars, 160, 120), 0x0000FFu) << "middle";
+    EXPECT_EQ(pngPixel(avatars, 260, 120), 0xC8C8C8u) << "right: its download failed, the placeholder stays";
+}
+
 } // namespace

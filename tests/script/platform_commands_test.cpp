@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/resources/resource.h"
+#include "script/file_commands.h"
 #include "script_fixture.h"
 #include "support/test_support.h"
 
@@ -90,8 +91,10 @@ protected:
         std::filesystem::create_directories(documents);
         setenv("HOME", documents.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        registerFileCommands(&folders);
     }
     ~DocumentsTest() override {
+        registerFileCommands(nullptr);
         setenv("HOME", oldHome_.c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
     }
@@ -101,13 +104,15 @@ protected:
 
     TempDir root;
     std::filesystem::path documents;
+    // Sources are read only from below these, as the file commands read.
+    ScriptFolders folders{(root / "game").string(), (root / "user").string()};
 
 private:
     std::string oldHome_;
 };
 
 TEST_F(DocumentsTest, SaveDocumentFileCopiesOnlyBelowTheDocumentsFolder) {
-    std::string source = (root / "picture.png").string();
+    std::string source = (root / "game/picture.png").string();
     writeFile(source, std::string("\x89PNG\0\x01 body", 11));
     writeFile(documents / "old.txt", "an older and longer document");
     load("init {\n" + save(source, "shots/2024/picture.png") + save(source, "notes\\copy.png") +
@@ -125,6 +130,23 @@ TEST_F(DocumentsTest, SaveDocumentFileCopiesOnlyBelowTheDocumentsFolder) {
             left.push_back(entry.path().lexically_relative(documents).string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"notes/copy.png", "old.txt", "shots/2024/picture.png"}));
+}
+
+// The source lies in the game folder or the per-user folder, as for the
+// file commands: a game cannot copy the player's other files out.
+TEST_F(DocumentsTest, SaveDocumentFileCopiesOnlyFromTheGameAndTheUserFolders) {
+    writeFile(root / "game/data/map.png", "map");
+    writeFile(root / "user/notes.txt", "notes");
+    writeFile(root / "secret.txt", "secret");
+    std::string game = (root / "game").string();
+    load("init {\n" + save(game + "/data/map.png", "map.png") + save((root / "user/notes.txt").string(), "notes.txt") +
+         save((root / "secret.txt").string(), "secret1.txt") + save(game + "/../secret.txt", "secret2.txt") +
+         save(game + "/data/../../secret.txt", "secret3.txt") + "}\n");
+    EXPECT_EQ(readFile(documents / "map.png"), "map");
+    EXPECT_EQ(readFile(documents / "notes.txt"), "notes");
+    for (const char* name : {"secret1.txt", "secret2.txt", "secret3.txt"})
+        EXPECT_FALSE(std::filesystem::exists(documents / name)) << name;
+    EXPECT_EQ(tracedCount("save_document_file: "), 3) << traceText();
 }
 
 // The desktop's handler is whatever xdg-open the PATH finds first.

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 using namespace glint;
@@ -187,6 +188,28 @@ TEST_F(SoundOutputTest, StreamsPlayOnWhileTheMainThreadIsBusy) {
         ASSERT_NEAR(toneAmplitude(window, 330), kFullTone * gainOf(-12), 400) << "at " << at;
     }
     music.stopStream();
+}
+
+// The streaming thread hands an ended stream back to the list of sounds
+// while this thread makes and destroys sounds: the lists stay whole, and
+// the global pause afterwards meets only sounds that exist.
+TEST_F(SoundOutputTest, SoundsComeAndGoWhileStreamsEndOnTheirThread) {
+    for (int round = 0; round < 3; ++round) {
+        auto stream = std::make_unique<KSoundObject>();
+        ASSERT_TRUE(stream->loadStream(path("short.ogg").c_str()));
+        stream->playStream(false, false);
+        // Its one filled half is heard, then it ends as the next one begins.
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+        while (std::chrono::steady_clock::now() < until) {
+            KSoundObject passing;
+            ASSERT_TRUE(passing.loadSample(path("blip.wav").c_str(), false));
+        }
+        EXPECT_FALSE(stream->isPlaying()) << "it ended on its own";
+        stream.reset();
+        KSoundObject::pauseAll();
+        KSoundObject::clearGlobalPause();
+        KSoundObject::resumeAll();
+    }
 }
 
 TEST_F(SoundOutputTest, TheGlobalPauseResumesOnlyWhatItPaused) {

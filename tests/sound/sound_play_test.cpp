@@ -1,8 +1,11 @@
 // A small game heard through the disk driver: music that follows the
 // scenes with its cross-fade, a looping effect mixed over it at the level
-// of its category, and a scene whose music file is missing.
+// of its category, effects that start late, fade in or play on through a
+// scene switch, and a scene whose music file is missing.
 #include "audio_analysis.h"
 #include "game/game_folder.h"
+
+#include <algorithm>
 
 using namespace glint::test;
 
@@ -21,9 +24,15 @@ protected:
         scene("startup", R"({"elements": {"bg": {"I": ["bg.png"], "D": [320, 240], "Z": 10},
                  "door": {"I": ["door.png"], "D": [40, 80], "X": 100, "Z": 5},
                  "bell": {"I": ["door.png"], "D": [40, 40], "X": -120, "Y": -80, "Z": 5},
-                 "chimes": {"I": ["door.png"], "D": [40, 40], "X": -120, "Y": 80, "Z": 5}}})",
+                 "chimes": {"I": ["door.png"], "D": [40, 40], "X": -120, "Y": 80, "Z": 5},
+                 "hummer": {"I": ["door.png"], "D": [40, 40], "X": -40, "Y": -80, "Z": 5},
+                 "clock": {"I": ["door.png"], "D": [40, 40], "X": 40, "Y": -80, "Z": 5},
+                 "organ": {"I": ["door.png"], "D": [40, 40], "X": -40, "Y": 80, "Z": 5}}})",
               "init {\n  set $door.goto_scene +hall\n  set #ambient *amb_wind\n  enable @leave\n  enable @ring\n"
-              "  enable @chime\n  music *m_theme\n}\n"
+              "  enable @chime\n  enable @hum\n  enable @strike\n  enable @swell\n  music *m_theme\n}\n"
+              "action hum hand $hummer ? {\n  do {\n    sound *hum\n  }\n}\n"
+              "action strike hand $clock ? {\n  do {\n    sound *gong 1 5.5\n  }\n}\n"
+              "action swell hand $organ ? {\n  do {\n    sound *drone 0.5 0 5\n  }\n}\n"
               "action chime hand $chimes ? {\n  do {\n    sound *bell[]\n  }\n}\n"
               "action ring hand $bell ? {\n  do {\n    sound *beep 0.5\n  }\n}\n"
               "action leave hand $door ? {\n  do {\n    music *hall:m_hall 1\n    goto $door\n  }\n}\n");
@@ -35,13 +44,17 @@ protected:
         image("data/hall/bg.png", "rgb(40,90,120)");
         image("data/cellar/bg.png", "rgb(10,10,10)");
         file("data/startup/_sounds/_sounds.cfg",
-             "m_theme=L\r\nbeep=0.5 L\r\namb_wind=L\r\nbell_1=\r\nbell_2=\r\nbell_3=\r\n");
+             "m_theme=L\r\nbeep=0.5 L\r\namb_wind=L\r\nbell_1=\r\nbell_2=\r\nbell_3=\r\nhum=LX\r\ngong=\r\n"
+             "drone=L\r\n");
         file("data/hall/_sounds/_sounds.cfg", "m_hall=L\r\namb_rain=L\r\n");
         ASSERT_TRUE(makeTone((game / "data/startup/_sounds/m_theme.ogg").string(), 44100, 2, 16, 1, 440));
         ASSERT_TRUE(makeTone((game / "data/startup/_sounds/beep.ogg").string(), 22050, 1, 16, 0.5, 880));
         ASSERT_TRUE(makeTone((game / "data/hall/_sounds/m_hall.ogg").string(), 44100, 2, 16, 1, 660));
         ASSERT_TRUE(makeTone((game / "data/startup/_sounds/amb_wind.ogg").string(), 22050, 1, 16, 0.5, 300));
         ASSERT_TRUE(makeTone((game / "data/hall/_sounds/amb_rain.ogg").string(), 22050, 1, 16, 0.5, 350));
+        ASSERT_TRUE(makeTone((game / "data/startup/_sounds/hum.ogg").string(), 22050, 1, 16, 0.5, 990));
+        ASSERT_TRUE(makeTone((game / "data/startup/_sounds/gong.ogg").string(), 22050, 1, 16, 0.5, 1100));
+        ASSERT_TRUE(makeTone((game / "data/startup/_sounds/drone.ogg").string(), 22050, 1, 16, 0.5, 1200));
         for (int i = 1; i <= 3; ++i)
             ASSERT_TRUE(makeTone((game / ("data/startup/_sounds/bell_" + std::to_string(i) + ".ogg")).string(), 22050,
                                  1, 16, 0.15, 400 + 100 * i));
@@ -57,6 +70,13 @@ protected:
         EXPECT_EQ(result.status, 0) << result.err;
         log = result.err;
         return pcmOf(readFile(capture));
+    }
+    // The tone's amplitude in each 0.1 s window of the left channel.
+    static std::vector<double> windows(const std::vector<int16_t>& pcm, double hz) {
+        std::vector<double> out;
+        for (size_t at = 0; at + 4410 <= pcm.size() / 2; at += 4410)
+            out.push_back(toneAmplitude(channelOf(pcm, 0, at, at + 4410), hz));
+        return out;
     }
     std::string log;
 };
@@ -130,6 +150,61 @@ TEST_F(SoundPlayTest, AnArrayOfSoundsPlaysItsItemsInTurn) {
                 heard.push_back(hz);
     }
     EXPECT_EQ(heard, (std::vector<int>{500, 600, 700, 500}));
+}
+
+// Effects at the sound option 0.7 and their own volume 1: level 70.
+const double kEffect = 0.5 * 32767 * gainOf(tableMb(70));
+
+TEST_F(SoundPlayTest, ASoundDelayedBeyondItsKeepAliveTimeStillPlays) {
+    // The click asks for the gong 5.5 s later, longer than a silent sound
+    // is held.
+    std::vector<int16_t> pcm = playCaptured(800, "100 click 200 40\n");
+    std::vector<double> theme = windows(pcm, 440), gong = windows(pcm, 1100);
+    auto first = [](const std::vector<double>& levels, double above) {
+        for (size_t i = 0; i < levels.size(); ++i)
+            if (levels[i] > above)
+                return static_cast<int>(i);
+        return -1;
+    };
+    int music = first(theme, 1000), struck = first(gong, kEffect * 0.5);
+    ASSERT_GE(music, 0);
+    ASSERT_GE(struck, 0) << "the gong is heard";
+    // 6.5 s after the theme began; the capture's clock may lag the
+    // player's on a busy machine, so only "much later" is asked.
+    EXPECT_GT(struck - music, 40) << "not before its delay";
+    EXPECT_NEAR(*std::max_element(gong.begin(), gong.end()), kEffect, kEffect * 0.05);
+}
+
+TEST_F(SoundPlayTest, AKeepOnStopSoundPlaysOnThroughASceneSwitch) {
+    // The hum starts, then the door leads to the hall.
+    std::vector<int16_t> pcm = playCaptured(700, "100 click 120 40\n200 click 260 120\n");
+    std::vector<double> hall = windows(pcm, 660), hum = windows(pcm, 990);
+    ASSERT_GT(hall.size(), 30u);
+    // The last second that has the hall's theme (the capture's very end
+    // may hold the silence of the player's exit).
+    size_t end = hall.size();
+    while (end > 0 && hall[end - 1] < 1000)
+        --end;
+    ASSERT_GT(end, 10u) << "the switch to the hall was heard";
+    for (size_t i = end - 10; i < end; ++i)
+        EXPECT_NEAR(hum[i], kEffect, kEffect * 0.05) << "window " << i << " of " << hum.size();
+}
+
+TEST_F(SoundPlayTest, ASlowFadeInRisesFromSilence) {
+    // The drone rises to 0.5 over 5 s; the run hears its first 4 s.
+    std::vector<int16_t> pcm = playCaptured(500, "100 click 120 200\n");
+    std::vector<double> drone = windows(pcm, 1200);
+    size_t start = 0;
+    while (start < drone.size() && drone[start] < 30)
+        ++start;
+    ASSERT_LT(start + 25, drone.size()) << "the drone is heard";
+    EXPECT_LT(drone[start + 5], drone[start + 15]);
+    EXPECT_LT(drone[start + 15], drone[start + 25]);
+    // It rises to level 35 (0.5 times the option 0.7) and is far from it
+    // when the run ends, 3.5 s into the fade.
+    double full = 0.5 * 32767 * gainOf(tableMb(35));
+    EXPECT_LT(drone[start], full * 0.05);
+    EXPECT_LT(*std::max_element(drone.begin(), drone.end()), full * 0.8);
 }
 
 TEST_F(SoundPlayTest, AMissingOrDamagedFileLeavesItsSoundSilentAndTheGameRunning) {

@@ -115,4 +115,12 @@ void expectPngMatches(const std::string& png, const std::string& path, int toler
         expectPixelsMatch(width, height, pixels, path, tolerance);
 }
 
+uint32_t pngPixel(const std::string& png, int x, int y) {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    if (!decodePng(png, &width, &height, &pixels) || x < 0 || y < 0 || x >= width || y >= height)
+        return 0xFF000000u;
+    return pixels[static_cast<size_t>(y) * width + x];
+}
+
 } // namespace glint::test

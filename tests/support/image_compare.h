@@ -22,4 +22,8 @@ void expectPixelsMatch(int width, int height, const std::vector<uint32_t>& pixel
 // image of a full screen stays small.
 void expectPngMatches(const std::string& png, const std::string& path, int tolerance = 2, int shrink = 1);
 
+// The pixel at x, y of a PNG file image as 0xRRGGBB; 0xFF000000 when it is
+// not a PNG image or the place lies outside it.
+uint32_t pngPixel(const std::string& png, int x, int y);
+
 } // namespace glint::test

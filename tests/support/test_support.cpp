@@ -8,6 +8,16 @@
 #include <stdexcept>
 #include <sys/wait.h>
 
+namespace {
+
+constexpr const char* kSanitizerOptions = "intercept_tls_get_addr=0";
+
+} // namespace
+
+// The test program's own options (see environmentReady below); a program
+// that needs more defines its own.
+extern "C" __attribute__((weak)) const char* __asan_default_options() { return kSanitizerOptions; }
+
 namespace glint::test {
 
 namespace fs = std::filesystem;
@@ -68,18 +78,20 @@ CommandResult runCommand(const std::string& command) {
 }
 
 // Every test program, and every program it starts, keeps its per-user files
-// in the build tree and runs headless. The programs it starts keep their
-// leak check but leave glibc's dynamic thread-local blocks alone: the
-// sanitizer of GCC 12 misreads them under glibc 2.36 in some memory
-// layouts (a player that saves and shoots to a long path, for one) and
-// crashes at exit with "Tracer caught signal 11".
+// in the build tree and runs headless. Under AddressSanitizer the leak
+// checker does not follow __tls_get_addr: for a thread-local block that a
+// library loaded at run time gets from malloc 16 bytes into a page, the
+// sanitizer takes the bytes before it for a glibc block header, records a
+// range of garbage and crashes when it scans it ("Tracer caught signal
+// 11") whenever the heap happens to put a block there. The blocks stay
+// reachable, and scanned, through glibc's own pointers to them.
 static const bool environmentReady = [] {
     setenv("XDG_DATA_HOME", GLINT_TEST_HOME, 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const char* asan = std::getenv("ASAN_OPTIONS");
     std::string options = asan && *asan ? std::string(asan) + ":" : std::string();
-    setenv("ASAN_OPTIONS", (options + "intercept_tls_get_addr=0").c_str(), 1);
+    setenv("ASAN_OPTIONS", (options + kSanitizerOptions).c_str(), 1);
     return true;
 }();
 

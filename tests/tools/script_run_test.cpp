@@ -27,7 +27,7 @@ TEST(ScriptRun, InitRunsAtLinkAndErrorsGoToStandardError) {
                                         "  idiv #a 0.00005\n  print #a\n}\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "hello 1 2.50 ?\n0\n");
-    EXPECT_EQ(result.err, "ERROR in script main: bad thing 7 2.50\n");
+    EXPECT_EQ(result.err, (dir / "try.script").string() + ":3: ERROR in script main: bad thing 7 2.50\n");
 }
 
 TEST(ScriptRun, CompileAndLinkErrorsAreReportedAndTheRestRuns) {
@@ -37,10 +37,16 @@ TEST(ScriptRun, CompileAndLinkErrorsAreReportedAndTheRestRuns) {
                                         "}\ninit {\n  print \"never compiled\"\n}\n");
     EXPECT_EQ(result.status, 0); // script errors never fail the run
     EXPECT_EQ(result.out, "still 1\n");
-    EXPECT_EQ(result.err, "ERROR in script main: Invalid command - %x\n"
-                          "ERROR in script main: Unexpected end of script\n"
-                          "ERROR in script game: Function not defined: game:frobnicate\n"
-                          "ERROR in script main: Function not defined: main:missing\n");
+    // Each error is told at its line of the file; a word that is no command
+    // is a call of a global function, told where it is written.
+    const std::string file = (dir / "try.script").string();
+    EXPECT_EQ(result.err, file + ":3: ERROR in script main: Invalid command - %x\n" + file +
+                              ":10: ERROR in script main: Unexpected end of script: this } closes no block, and the "
+                              "rest of the file is not compiled\n" +
+                              file +
+                              ":8: ERROR in script main: Function not defined: game:frobnicate (no command and no "
+                              "global function has that name)\n" +
+                              file + ":7: ERROR in script main: Function not defined: main:missing\n");
 }
 
 TEST(ScriptRun, TicksRunTimedActionsSignalsAndAlwaysBlocks) {

@@ -70,8 +70,9 @@ int convertScene(int argc, char** argv) {
     LetterSceneSettings settings;
     settings.sceneName = name;
     settings.language = language;
-    settings.report = [](LetterMessage kind, const std::string& message) {
-        std::fprintf(stderr, "%s%s\n", kind == LetterMessage::ScriptError ? "ERROR in script: " : "",
+    const char* path = argv[2];
+    settings.report = [path](LetterMessage kind, int line, const std::string& message) {
+        std::fprintf(stderr, "%s:%d: %s%s\n", path, line, kind == LetterMessage::ScriptError ? "ERROR: " : "",
                      message.c_str());
     };
     LetterScene scene = readLetterScene(text.data(), static_cast<size_t>(text.size()), settings);

@@ -79,16 +79,19 @@ void soundShutdown() {
         device.stopStreamer = true;
         device.streamer.join();
     }
+    // The owners of the objects still destroy them; what they hold goes now.
     {
         std::lock_guard<std::recursive_mutex> hold(device.soundLock);
-        for (KSoundObject* stream : device.streams)
-            device.sounds.push_back(stream);
+        std::vector<KSoundObject*> remaining;
+        remaining.swap(device.sounds);
+        remaining.insert(remaining.end(), device.streams.begin(), device.streams.end());
         device.streams.clear();
+        for (KSoundObject* sound : remaining) {
+            sound->linked_ = false;
+            sound->inStreamList_ = false;
+            sound->detach();
+        }
     }
-    // The owners of the objects still destroy them; what they hold goes now.
-    for (KSoundObject* sound : device.sounds)
-        sound->detach();
-    device.sounds.clear();
     closeSoundDevice();
 }
 

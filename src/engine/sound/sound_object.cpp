@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 namespace glint {
 
@@ -22,22 +21,22 @@ void unlink(std::vector<KSoundObject*>& list, KSoundObject* sound) {
 
 KSoundObject::KSoundObject() {
     openSoundDevice();
-    soundDevice().sounds.push_back(this);
+    KSoundDevice& device = soundDevice();
+    SoundLock hold(device.soundLock);
+    device.sounds.push_back(this);
     linked_ = true;
 }
 
 KSoundObject::~KSoundObject() { detach(); }
 
+// Under the lock: a stream may be ending on the streaming thread, which
+// moves it from one list to the other.
 void KSoundObject::detach() {
     KSoundDevice& device = soundDevice();
+    SoundLock hold(device.soundLock);
     if (linked_) {
-        if (inStreamList_) {
-            SoundLock hold(device.soundLock);
-            unlink(device.streams, this);
-            inStreamList_ = false;
-        } else {
-            unlink(device.sounds, this);
-        }
+        unlink(inStreamList_ ? device.streams : device.sounds, this);
+        inStreamList_ = false;
         linked_ = false;
     }
     releaseContents();
@@ -62,13 +61,16 @@ bool KSoundObject::prepareLoad(const char* path, char** bytes, int32_t* size) {
     KSoundDevice& device = soundDevice();
     if (device.paused || !device.available)
         return false;
-    if (inStreamList_)
-        stopStream();
-    releaseContents();
+    {
+        SoundLock hold(device.soundLock);
+        if (inStreamList_)
+            stopStream();
+        releaseContents();
+    }
     return resourceLoadFile(path, bytes, size);
 }
 
-bool KSoundObject::createBuffer(const KSoundFormat& format, size_t bytes) {
+bool KSoundObject::createBuffer(const KSoundFormat& format, const uint8_t* pcm, size_t bytes) {
     if (!playableFormat(format) || bytes == 0 || bytes % format.blockAlign != 0) {
         logMessage("Sound: CreateSoundBuffer (secondary) returned unsupported format (%u channels, %u Hz, %u bits, "
                    "%zu bytes), ERROR",
@@ -77,7 +79,12 @@ bool KSoundObject::createBuffer(const KSoundFormat& format, size_t bytes) {
     }
     auto buffer = std::make_unique<KSoundBuffer>();
     buffer->format = format;
-    buffer->bytes.assign(bytes, 0);
+    if (pcm)
+        buffer->bytes.assign(pcm, pcm + bytes);
+    else
+        buffer->bytes.assign(bytes, 0);
+    buffer->volumeMb = soundVolumeTable(99);
+    buffer->panMb = panMillibels(pan);
     format_ = format;
     KSoundMixer::Lock hold(soundMixer().lock());
     buffer_ = std::move(buffer);
@@ -100,15 +107,9 @@ bool KSoundObject::loadSample(const char* path, bool loop) {
                                               : decodeVorbis(data, static_cast<size_t>(size), format, scratch);
     // A WAV whose data stops inside a frame loses the partial frame.
     size_t usable = decoded && format.blockAlign ? scratch.size() - scratch.size() % format.blockAlign : 0;
-    if (!decoded || !createBuffer(format, usable)) {
+    if (!decoded || !createBuffer(format, scratch.data(), usable)) {
         releaseContents();
         return false;
-    }
-    {
-        KSoundMixer::Lock hold(soundMixer().lock());
-        std::memcpy(buffer_->bytes.data(), scratch.data(), usable);
-        buffer_->volumeMb = soundVolumeTable(99);
-        buffer_->panMb = panMillibels(pan);
     }
     decodeKind_ = kind;
     isStream_ = false;
@@ -134,7 +135,7 @@ bool KSoundObject::loadStream(const char* path) {
     KSoundFormat format;
     if (info && info->channels > 0 && info->channels <= 255 && info->rate > 0)
         format = pcmFormat(static_cast<uint16_t>(info->channels), static_cast<uint32_t>(info->rate), 16);
-    if (!createBuffer(format, kStreamBuffer)) {
+    if (!createBuffer(format, nullptr, kStreamBuffer)) {
         releaseContents();
         return false;
     }
@@ -165,8 +166,9 @@ void KSoundObject::play() {
 }
 
 void KSoundObject::stop() {
+    SoundLock hold(soundDevice().soundLock);
     if (buffer_) {
-        KSoundMixer::Lock hold(soundMixer().lock());
+        KSoundMixer::Lock mix(soundMixer().lock());
         buffer_->playing = false;
     }
     paused_ = false;
@@ -178,12 +180,28 @@ void KSoundObject::applyVolume() {
 }
 
 bool KSoundObject::isPlaying() const {
+    SoundLock hold(soundDevice().soundLock);
     if (paused_ || !loaded_ || soundDevice().paused)
         return false;
     if (isStream_)
         return inStreamList_;
-    KSoundMixer::Lock hold(soundMixer().lock());
+    KSoundMixer::Lock mix(soundMixer().lock());
     return buffer_->playing;
+}
+
+bool KSoundObject::isPaused() const {
+    SoundLock hold(soundDevice().soundLock);
+    return paused_;
+}
+
+bool KSoundObject::looped() const {
+    SoundLock hold(soundDevice().soundLock);
+    return looped_;
+}
+
+double KSoundObject::playedSeconds() const {
+    SoundLock hold(soundDevice().soundLock);
+    return playedSeconds_;
 }
 
 void KSoundObject::setPaused(bool on) {

@@ -4,9 +4,11 @@
 // a 64 KiB looping buffer one 32 KiB half at a time.
 //
 // The first sound object opens the output: 44,100 Hz, 16-bit stereo,
-// mixed in software (sound_mixer.h). Samples are used from the main
-// thread only; stream playback, stop, pause and the refills run under the
-// sound lock.
+// mixed in software (sound_mixer.h). Objects are used from the main
+// thread; the streaming thread refills the playing streams and ends those
+// that do not loop, moving them back to the list of sounds. The lists and
+// every field the streaming thread touches are kept under the sound lock,
+// and the buffers under the mixer's lock, taken in that order.
 #pragma once
 
 #include "engine/sound/sound_decode.h"
@@ -44,11 +46,11 @@ public:
 
     bool isLoaded() const { return loaded_; }
     bool isStream() const { return isStream_; }
-    bool isPaused() const { return paused_; }
+    bool isPaused() const;
     // A looping stream wrapped since it started; seconds of audio fed
     // since the start or the last wrap.
-    bool looped() const { return looped_; }
-    double playedSeconds() const { return playedSeconds_; }
+    bool looped() const;
+    double playedSeconds() const;
 
     // The global pause of focus loss: pauseAll pauses every playing sound
     // and then pauses the output; the caller clears the output's pause
@@ -67,7 +69,9 @@ private:
     enum class Fill { Data, Empty, Failed };
 
     bool prepareLoad(const char* path, char** bytes, int32_t* size);
-    bool createBuffer(const KSoundFormat& format, size_t bytes);
+    // A buffer of bytes bytes of PCM (pcm, or silence when null) joins
+    // the mixer, filled before the audio callback can see it.
+    bool createBuffer(const KSoundFormat& format, const uint8_t* pcm, size_t bytes);
     void releaseContents();
     // Releases what the sound holds and leaves the lists (shutdown).
     void detach();

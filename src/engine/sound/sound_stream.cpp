@@ -19,9 +19,9 @@ using SoundLock = std::lock_guard<std::recursive_mutex>;
 
 void KSoundObject::playStream(bool loop, bool randomStart) {
     KSoundDevice& device = soundDevice();
+    SoundLock hold(device.soundLock);
     if (paused_ && device.paused)
         return;
-    SoundLock hold(device.soundLock);
     stopStream();
     if (!loaded_ || !isStream_)
         return;

@@ -2,8 +2,11 @@
 
 #include "engine/system/log.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 namespace glint {
@@ -11,11 +14,12 @@ namespace glint {
 namespace {
 
 constexpr size_t kChunk = 4096;
-DurableStepObserver stepObserver = nullptr;
+// Set by tests on their own thread, called on the writer's worker.
+std::atomic<DurableStepObserver> stepObserver{nullptr};
 
 void report(DurableStep step) {
-    if (stepObserver)
-        stepObserver(step);
+    if (DurableStepObserver observer = stepObserver.load())
+        observer(step);
 }
 
 bool writeAll(int fd, const unsigned char* data, size_t size) {
@@ -51,7 +55,11 @@ bool replaceFileDurably(const std::string& path, const void* data, size_t size) 
     if (path.empty())
         return false;
     std::string side = path + ".part";
-    int fd = ::open(side.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Whatever holds the side file's name (a crashed writer's leftover, or a
+    // link a game folder ships to make the write land elsewhere) goes; the
+    // side file is then made new, following no link.
+    ::unlink(side.c_str());
+    int fd = ::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         logMessage("System: cannot write %s, WARNING", side.c_str());
         return false;
@@ -73,13 +81,34 @@ bool replaceFileDurably(const std::string& path, const void* data, size_t size) 
     return true;
 }
 
-bool setAsideDamagedFile(const std::string& path) {
-    std::string copy = path + ".damaged";
-    if (path.empty() || ::rename(path.c_str(), copy.c_str()) != 0)
+namespace {
+
+// Moves from to a name nothing holds yet: false (and from stays) when to is
+// taken. Where the file system cannot refuse a taken name in the rename
+// itself, a second link to the file is made first, which can.
+bool renameToNewName(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
         return false;
-    syncFolderOf(path);
-    logMessage("System: damaged file %s kept as %s, WARNING", path.c_str(), copy.c_str());
-    return true;
+    return ::link(from.c_str(), to.c_str()) == 0 && ::unlink(from.c_str()) == 0;
+}
+
+} // namespace
+
+bool setAsideDamagedFile(const std::string& path) {
+    if (path.empty())
+        return false;
+    for (int copyNumber = 1;; ++copyNumber) {
+        std::string copy = path + ".damaged" + (copyNumber > 1 ? "." + std::to_string(copyNumber) : "");
+        if (renameToNewName(path, copy)) {
+            syncFolderOf(path);
+            logMessage("System: damaged file %s kept as %s, WARNING", path.c_str(), copy.c_str());
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
 }
 
 } // namespace glint

@@ -10,14 +10,17 @@
 namespace glint {
 
 // Writes size bytes as the new content of path. The side file is
-// path + ".part"; it never outlives a successful call. False, with the old
-// file untouched, when any step fails.
+// path + ".part", made new for each call without following a link (what
+// held that name before is removed, never written through); it never
+// outlives a successful call. False, with the old file untouched, when any
+// step fails.
 bool replaceFileDurably(const std::string& path, const void* data, size_t size);
 
-// A player file found damaged leaves its place under path + ".damaged"
-// (replacing an older copy) instead of being deleted, so that nothing the
-// player made is lost without a trace; the move is logged. False when
-// there was no file at path (or it could not be moved, and then it stays).
+// A player file found damaged leaves its place under path + ".damaged",
+// or path + ".damaged.2", ".3" ... when earlier copies hold those names,
+// instead of being deleted, so that nothing the player made is lost
+// without a trace; the move is logged. False when there was no file at
+// path (or it could not be moved, and then it stays).
 bool setAsideDamagedFile(const std::string& path);
 
 // The steps of a replacement, reported to the observer below.

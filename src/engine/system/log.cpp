@@ -80,26 +80,60 @@ void setTraceSink(TraceSink sink, void* user) {
 
 void traceToStandardError() { setTraceSink(writeToStandardError, nullptr); }
 
-void debugTrace(const char* format, ...) {
-    std::lock_guard<std::mutex> hold(traceLock);
+namespace {
+
+// With the trace lock held: whether any sink takes the lines.
+bool sinkInstalled() {
     if (!traceChecked) {
         traceChecked = true;
         const char* wanted = std::getenv("GLINT_TRACE");
         if (wanted && !std::strcmp(wanted, "1"))
             traceSink = writeToStandardError;
     }
-    if (!traceSink)
-        return;
+    return traceSink != nullptr;
+}
+
+void traceFormatted(const char* prefix, const char* format, va_list args) {
     char message[kFormatSize];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
-    va_end(args);
+    int start = std::snprintf(message, sizeof message, "%s", prefix);
+    if (start < 0 || static_cast<size_t>(start) >= sizeof message)
+        start = 0;
+    std::vsnprintf(message + start, sizeof message - static_cast<size_t>(start), format, args);
     // Callers sometimes end their text with a line break; the sink gets bare lines.
     size_t length = std::strlen(message);
     while (length > 0 && (message[length - 1] == '\n' || message[length - 1] == '\r'))
         message[--length] = 0;
     traceSink(message, traceUser);
+}
+
+} // namespace
+
+bool traceWanted() {
+    std::lock_guard<std::mutex> hold(traceLock);
+    return sinkInstalled();
+}
+
+void debugTrace(const char* format, ...) {
+    std::lock_guard<std::mutex> hold(traceLock);
+    if (!sinkInstalled())
+        return;
+    va_list args;
+    va_start(args, format);
+    traceFormatted("", format, args);
+    va_end(args);
+}
+
+void debugTraceAt(const char* path, int line, const char* format, ...) {
+    std::lock_guard<std::mutex> hold(traceLock);
+    if (!sinkInstalled())
+        return;
+    char place[kFormatSize / 2] = "";
+    if (path && *path)
+        std::snprintf(place, sizeof place, "%s:%d: ", path, line < 1 ? 1 : line);
+    va_list args;
+    va_start(args, format);
+    traceFormatted(place, format, args);
+    va_end(args);
 }
 
 } // namespace glint

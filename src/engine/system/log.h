@@ -14,6 +14,13 @@ namespace glint {
 
 void logMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void debugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Whether debugTrace lines go anywhere: diagnostics that cost work to
+// compose ask first.
+bool traceWanted();
+// A diagnostic about a place in a game file: the line begins with
+// "PATH:LINE: ", which glint check and editors read as the place (nothing
+// when the path is empty).
+void debugTraceAt(const char* path, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // The memory log as written so far.
 std::string memoryLog();

@@ -1,0 +1,124 @@
+// Names that scripts use and nothing gives: an element or a group that its
+// scene lacks, a sound of no sound list, an item the inventory lacks, a
+// scene the registry lacks. Each name becomes a variable where a script
+// names it first, and stays empty: the commands that get it do nothing,
+// silently. Functions, tasks, signals and classes that nothing defines are
+// told by linking itself.
+#include "app/lint.h"
+
+#include "app/engine.h"
+#include "scene/scene.h"
+
+#include "script/inline_commands.h"
+#include "script/script_error.h"
+#include "script/script_system.h"
+
+#include <map>
+#include <set>
+#include <tuple>
+#include <vector>
+
+namespace glint {
+
+namespace {
+
+struct Kind {
+    VariableKind kind;
+    const char* noun;
+};
+
+constexpr Kind kSceneKinds[] = {{KindElement, "element"}, {KindGroup, "group"}, {KindSound, "sound"}};
+constexpr Kind kGlobalKinds[] = {{KindItem, "item"}, {KindScene, "scene"}};
+
+// The cells that set and the other commands computing in place write: a
+// variable a script fills holds what it is given, not what a scene has.
+std::set<const Value*> writtenCells() {
+    std::set<const Value*> cells;
+    ScriptSystem& s = script();
+    auto walk = [&](auto&& self, NodeRef list) -> void {
+        for (NodeRef ref = list; !ref.empty();) {
+            Statement statement = s.store.statement(ref);
+            if (isArithmetic(statement.command()) && statement.cells() > 0 &&
+                statement.arg(0)->is(ValueType::Reference))
+                cells.insert(statement.arg(0)->as<Value>());
+            if (Block* block = statement.block())
+                self(self, block->first);
+            ref = statement.info().next;
+        }
+    };
+    for (ScriptScene* scene : s.scenes) walk(walk, scene->scope.topLevel);
+    return cells;
+}
+
+// One name at one place; a script that several scenes compile names it in
+// each of them.
+struct Unresolved {
+    const Kind* kind;
+    std::vector<std::string> scenes;
+    bool mayBeMeant = false;
+};
+
+using Key = std::tuple<int32_t, int32_t, const Symbol*, int>;
+
+std::string what(const Kind& kind, const Symbol* name, const std::vector<std::string>& scenes) {
+    std::string text = std::string(kind.noun) + " " + prefixOfKind(kind.kind) + name->text;
+    if (kind.kind == KindItem)
+        return text + " is no item of the inventory scene";
+    if (kind.kind == KindScene)
+        return text + " is no scene of data/scenes.cfg";
+    std::string where;
+    for (size_t i = 0; i < scenes.size() && i < 3; ++i) where += (i ? ", " : "") + scenes[i];
+    if (scenes.size() > 3)
+        where += " and " + std::to_string(scenes.size() - 3) + " more";
+    if (kind.kind == KindSound)
+        return text + " is in no sound list of " + where;
+    return text + " is not in " + (scenes.size() == 1 ? "scene " : "scenes ") + where;
+}
+
+} // namespace
+
+void lintReferences(LintContext& lint) {
+    ScriptSystem& s = script();
+    const std::set<const Value*> written = writtenCells();
+    std::map<const Scope*, std::string> sceneFiles;
+    for (MScene* scene : lint.engine.scenes.scenes()) sceneFiles[&scene->scope] = sceneFilePath(lint.engine, *scene);
+    // An element of another language ("lamp#fr") is missing in this one
+    // on purpose.
+    auto otherLanguage = [&](const Scope& scope, const Symbol* name) {
+        auto file = sceneFiles.find(&scope);
+        return file != sceneFiles.end() && !file->second.empty() &&
+               lint.sources.text(file->second).find("\"" + std::string(name->text) + "#") != std::string::npos;
+    };
+    std::map<Key, Unresolved> found;
+    auto collect = [&](Scope& scope, const Kind& kind) {
+        for (const VariableEntry* entry : scope.list(kind.kind)) {
+            if (entry->array || !entry->mention.known() || !entry->cell || !entry->cell->isNone() ||
+                written.count(entry->cell))
+                continue;
+            Unresolved& u = found[{entry->mention.source, entry->mention.line, entry->name, kind.kind}];
+            u.kind = &kind;
+            u.scenes.push_back(scope.sceneName());
+            u.mayBeMeant |= kind.kind == KindElement && otherLanguage(scope, entry->name);
+        }
+    };
+    for (ScriptScene* scene : s.scenes)
+        for (const Kind& kind : kSceneKinds) collect(scene->scope, kind);
+    for (const Kind& kind : kGlobalKinds) collect(s.global(), kind);
+    for (const auto& [key, u] : found) {
+        const auto [source, line, name, kind] = key;
+        const ScriptSource* file = s.sources.at(source - 1);
+        if (!file || file->path.empty())
+            continue;
+        // A script that several scenes compile (common_all, an include) may
+        // name what only some of them have.
+        if (file->useCount > 1)
+            lint.report.warning(file->path, line, what(*u.kind, name, u.scenes) + " (" + file->name->text +
+                                                      " is compiled into several scenes)");
+        else if (u.mayBeMeant)
+            lint.report.warning(file->path, line, what(*u.kind, name, u.scenes) + " in this language");
+        else
+            lint.report.error(file->path, line, what(*u.kind, name, u.scenes));
+    }
+}
+
+} // namespace glint

@@ -1,0 +1,48 @@
+// The sample game's players' page: the arrows of its mark point at the
+// current player's plaque, as players are added and chosen.
+#include "support/image_compare.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace glint::test;
+
+namespace {
+
+// The mark's left arrow beside the plaque of slot n (1 to 5).
+constexpr int kArrowX = 317;
+int plaqueY(int n) { return 384 - 250 + 70 * n; }
+
+TEST(DemoPlayers, TheMarkPointsAtTheCurrentPlayer) {
+    TempDir home, out;
+    writeFile(out / "input.txt", "120 click 10 10\n"
+                                 "330 click 10 10\n"
+                                 "460 click 500 600\n"
+                                 // Ada, then Bob, each current when named; then Ada again.
+                                 "560 click 302 639\n"
+                                 "580 text Ada\n"
+                                 "600 key return\n"
+                                 "620 shot ada.png\n"
+                                 "640 click 302 639\n"
+                                 "660 text Bob\n"
+                                 "680 key return\n"
+                                 "700 shot bob.png\n"
+                                 "720 click 512 204\n"
+                                 "760 shot chosen.png\n"
+                                 "770 quit\n");
+    CommandResult result = runCommand("cd " + shellQuote(out.str()) + " && XDG_DATA_HOME=" + shellQuote(home.str()) +
+                                      " " + shellQuote(playerPath()) + " " +
+                                      shellQuote((sourceDir() / "games" / "demo").string()) +
+                                      " --headless --frames 800 --input input.txt");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string ada = readFile(out / "ada.png"), bob = readFile(out / "bob.png"),
+                      chosen = readFile(out / "chosen.png");
+    const uint32_t arrow = pngPixel(ada, kArrowX, plaqueY(1));
+    EXPECT_NE(arrow, pngPixel(ada, kArrowX, plaqueY(2))) << "no arrow beside a plaque that is not current";
+    EXPECT_EQ(pngPixel(bob, kArrowX, plaqueY(2)), arrow) << "Bob is current";
+    EXPECT_NE(pngPixel(bob, kArrowX, plaqueY(1)), arrow);
+    EXPECT_EQ(pngPixel(chosen, kArrowX, plaqueY(1)), arrow) << "Ada is chosen again";
+    EXPECT_NE(pngPixel(chosen, kArrowX, plaqueY(2)), arrow);
+}
+
+} // namespace
