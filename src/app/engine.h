@@ -155,8 +155,9 @@ public:
     MScene* playScene() const { return navigation ? navigation->playScene : nullptr; }
     // The saved-game view of this run (engine_saves.cpp): what a game state
     // is written from and read into, and a profile file's content written
-    // to or read from path. readProfileFile gives 0, -1 (no file) or -2
-    // (damaged; the file stays).
+    // to or read from path. writeProfileFile returns once the file is on
+    // disk, false when it cannot be written; readProfileFile gives 0, -1
+    // (no file) or -2 (damaged; the file stays).
     SaveWorld saveWorld();
     bool writeProfileFile(const std::string& path);
     int readProfileFile(const std::string& path, bool full);

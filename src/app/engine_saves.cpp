@@ -52,7 +52,7 @@ bool MEngine::writeProfileFile(const std::string& path) {
     SaveWorld world = saveWorld();
     ProfileOffsets offsets;
     return stream.beginWrite(path, kSaveFormatVersion) &&
-           writeProfileContent(stream, world, script_->global(), offsets) && stream.commit();
+           writeProfileContent(stream, world, script_->global(), offsets) && stream.commitNow();
 }
 
 int MEngine::readProfileFile(const std::string& path, bool full) {

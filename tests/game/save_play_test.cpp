@@ -190,6 +190,16 @@ TEST_F(SavePlayTest, APanelLongerThanItsSlotsShowsItsLatestItems) {
     expectPngMatches(readFile(shot("loaded")), shot("three"), 0);
 }
 
+// A save the disk refuses fails the run, though the player's own saves are
+// written behind the game: the file is there once the line has run.
+TEST_F(SavePlayTest, ASaveThatCannotBeWrittenFailsTheRun) {
+    writeFile(saved("taken"), "a file where the save wants a folder");
+    const std::string path = saved("taken") + "/game.profile";
+    CommandResult run = play(100, "90 save " + path + "\n", {});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("headless: save " + path + " failed at frame 90"), std::string::npos) << run.err;
+}
+
 TEST_F(SavePlayTest, ADamagedFileIsRefusedAndNamesItsSection) {
     ASSERT_EQ(play(100, "90 save " + saved("game.profile") + "\n", {}).status, 0);
     std::string bytes = readFile(saved("game.profile"));
