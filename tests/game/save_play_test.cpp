@@ -158,8 +158,9 @@ TEST_F(SavePlayTest, AResetStateLoadRestoresOnlyTheMusic) {
 }
 
 // A save made while one tune gives way to another keeps the one the game
-// goes to.
-TEST_F(SavePlayTest, ASaveDuringAChangeOfMusicKeepsTheNewTune) {
+// goes to, and so does a save made right after loading it, before the
+// loaded game has shown its room.
+TEST_F(SavePlayTest, ASaveKeepsTheTuneTheGameGoesTo) {
     file("data/startup/_sounds/_sounds.cfg", "m_theme=L\r\nm_other=L\r\n");
     for (const char* tune : {"m_theme", "m_other"})
         ASSERT_EQ(runCommand("sox -n -r 22050 -c 1 " +
@@ -174,16 +175,29 @@ TEST_F(SavePlayTest, ASaveDuringAChangeOfMusicKeepsTheNewTune) {
     CommandResult run = play(160, "100 click 20 20\n120 save " + saved("changing.profile") + "\n", {});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(musicOf("changing.profile"), "startup.m_other");
+    CommandResult again =
+        play(90, "80 load " + saved("changing.profile") + "\n80 save " + saved("again.profile") + "\n", {});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(musicOf("again.profile"), "startup.m_other");
 }
 
-// The panel shows as much of its end as it did: a saved game keeps what it
-// holds, and the latest finds are what it showed.
-TEST_F(SavePlayTest, APanelLongerThanItsSlotsShowsItsLatestItems) {
-    file("data/game.cfg", readFile((game / "data/game.cfg").string()) + "inventory_visible_items=2\r\n");
-    CommandResult first = play(200,
-                               "80 click 60 80\n85 click 160 60\n90 click 260 80\n" // coin, key, note
-                               "180 save " + saved("three.profile") + "\n",
-                               {{180, "three"}});
+// Finds scroll a panel longer than its slots to the latest one; a game
+// continued there shows the same items, though no saved game holds how far
+// a panel was scrolled.
+TEST_F(SavePlayTest, APanelScrolledToTheLatestFindComesBackScrolled) {
+    std::string config = readFile((game / "data/game.cfg").string());
+    config.replace(config.find("inventory_visible_items=4"), 25, "inventory_visible_items=2");
+    file("data/game.cfg", config);
+    std::string finds;
+    for (const char* thing : {"coin", "key", "note"})
+        finds += std::string("action find_") + thing + " hand $" + thing + " ? {\n  do {\n    hide $" + thing +
+                 "\n    start_picking_anim $" + thing + "\n  }\n}\n";
+    file("data/startup/startup.script",
+         finds + "init {\n  set #Is_serializable 1\n  set $coin.item ^item_coin\n  set $key.item ^item_key\n"
+                 "  set $note.item ^item_letter\n  enable @find_coin\n  enable @find_key\n  enable @find_note\n}\n");
+    CommandResult first = play(510, "80 click 60 80\n90 click 160 60\n100 click 260 80\n500 save " +
+                                        saved("three.profile") + "\n",
+                               {{500, "three"}});
     ASSERT_EQ(first.status, 0) << first.err;
     CommandResult second = play(200, "80 load " + saved("three.profile") + "\n", {{180, "loaded"}});
     ASSERT_EQ(second.status, 0) << second.err;
