@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "app/application.h"
 #include "app/engine.h"
@@ -87,12 +88,23 @@ std::string placeIn(const std::string& json, size_t position) {
             ++levels.back().index;
         }
     }
+    // An item that begins at the position (one listing has it, the other
+    // does not) goes by its own name.
+    constexpr std::string_view kNamed = "{\"name\":\"";
+    std::string ahead;
+    if (!levels.empty() && levels.back().array && json.compare(position, kNamed.size(), kNamed) == 0) {
+        const size_t start = position + kNamed.size();
+        ahead = json.substr(start, json.find('"', start) - start);
+    }
     std::string place;
     for (size_t k = 0; k < levels.size(); ++k) {
         const Level& level = levels[k];
         if (level.array) {
             const bool named = k + 1 < levels.size() && !levels[k + 1].array && !levels[k + 1].name.empty();
-            place += "[" + (named ? levels[k + 1].name : std::to_string(level.index)) + "]";
+            const std::string label = named                      ? levels[k + 1].name
+                                      : k + 1 == levels.size() && !ahead.empty() ? ahead
+                                                                                 : std::to_string(level.index);
+            place += "[" + label + "]";
         } else if (!level.key.empty()) {
             place += (place.empty() ? "" : ".") + level.key;
         }

@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A copy made at run time is no part of a saved game.
         LostCase{"ElementMadeAtRunTime", "    new #copy $chest\n    move #copy 40 200\n", "",
                  "stuck after 1 steps in startup: the save does not come back: the saves differ in "
-                 "game_state.scenes[startup].elements[1]",
+                 "game_state.scenes[startup].elements[ELEMENT]",
                  {"step-0001-saved.profile", "step-0001-loaded.profile"}},
         // The chest dims while a variable that is never saved says so.
         LostCase{"StateInAnUnsavedVariable", "    set #Dim 1\n",
