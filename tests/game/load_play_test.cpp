@@ -16,8 +16,9 @@ namespace {
 
 // The inventory game with a hall behind a door, a box in the room that
 // opens a close-up, and a seal on the letter; the ball, the box's lid and
-// the seal move when clicked, the hall's weight plays its lift, and the
-// box's ribbon goes with the coin.
+// the seal move when clicked, the hall's weight plays its lift, its lamp
+// is moved when the hall first opens, and the box's ribbon goes with the
+// coin.
 class LoadPlayTest : public InventoryGameTest {
 protected:
     void SetUp() override {
@@ -48,11 +49,13 @@ protected:
         scene("hall",
               R"({"elements": {"bg": {"I": ["bg.png"], "D": [320, 240], "Z": 20},
                  "ball": {"I": ["ball.png"], "D": [16, 16], "Z": 5},
+                 "lamp": {"I": ["door.png"], "D": [10, 10], "X": -60, "Y": -60, "Z": 5},
                  "weight": {"I": ["ball.png"], "D": [12, 24], "X": 80, "Y": [[-100, 0], [-1, -60], [0, 0]], "Z": 5},
                  "door": {"I": ["door.png"], "D": [30, 40], "X": 130, "Y": 60, "Z": 5}}})",
               "action push hand $ball ? {\n  do {\n    move $ball 60 50\n  }\n}\n"
               "action lift hand $weight ? {\n  do {\n    animate $weight 1 0.01\n  }\n}\n"
               "action back hand $door ? {\n  do {\n    goto +startup\n  }\n}\n"
+              "on !opened {\n  if #lit = 0 {\n    move $lamp 250 60\n    set #lit 1\n  }\n}\n"
               "init {\n  set #Is_serializable 1\n  enable @push\n  enable @lift\n  enable @back\n}\n");
         scene("item_letter",
               R"({"elements": {"page": {"I": ["page.png"], "D": [200, 160]},
@@ -112,6 +115,9 @@ TEST_F(LoadPlayTest, ASaveRightAfterALoadIsTheLoadedFile) {
 INSTANTIATE_TEST_SUITE_P(
     Scenes, MovedThingsTest,
     ::testing::Values(
+        // The hall, whose lamp moved as it first opened, is shown again
+        // only after the load.
+        MovedCase{"MovedAsTheRoomOpened", "80 click 30 180\n", 390, "250 click 30 180\n", 420},
         // The hall is shown only after the load: into the hall, push the
         // ball, back to the room, and after the load into the hall again.
         MovedCase{"RoomShownAfterTheLoad", "80 click 30 180\n250 click 160 120\n", 270, "250 click 30 180\n", 420},
