@@ -202,7 +202,9 @@ std::string pictureDifference(const Picture& a, const Picture& b, Picture& diffe
 }
 
 SaveCheck::SaveCheck(std::string shotsDir) : shotsDir_(std::move(shotsDir)) {
-    std::string pattern = (fs::temp_directory_path() / "glint-saves-XXXXXX").string();
+    std::error_code error;
+    const fs::path temporary = fs::temp_directory_path(error);
+    std::string pattern = ((error ? fs::path("/tmp") : temporary) / "glint-saves-XXXXXX").string();
     if (mkdtemp(pattern.data()))
         folder_ = pattern;
 }
@@ -235,6 +237,9 @@ std::string SaveCheck::roundTrip(MApplication& app, int step) {
     if (!engine->writeProfileFile(loaded))
         return "the loaded game cannot be saved";
     const std::vector<uint8_t> first = readBytes(saved), second = readBytes(loaded);
+    // A long proof keeps no more than the step's files.
+    std::remove(saved.c_str());
+    std::remove(loaded.c_str());
     if (first.size() > kSaveHeaderSize && second.size() > kSaveHeaderSize &&
         std::equal(first.begin() + kSaveHeaderSize, first.end(), second.begin() + kSaveHeaderSize, second.end()))
         return "";
