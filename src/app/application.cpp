@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/dev_tools.h"
 #include "app/engine.h"
 #include "app/user_identity.h"
 #include "engine/resources/resource.h"
@@ -47,6 +48,7 @@ MApplication::MApplication() {
 MApplication::~MApplication() {
     engine_.reset();
     resources_.reset();
+    devTools.reset();
     if (current == this)
         current = nullptr;
     if (SaveWriter::active() == &saveWriter)
@@ -87,6 +89,7 @@ void MApplication::startEngine() {
             value = Value();
     }
     engine_ = std::make_unique<MEngine>(*this, *resources_);
+    ++runNumber;
     engine_->initialize();
 }
 

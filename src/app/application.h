@@ -19,6 +19,7 @@ namespace glint {
 
 class FrameClock;
 class KGameWindow;
+class MDevTools;
 class MEngine;
 class MResourceManager;
 struct KInputEvent;
@@ -97,9 +98,13 @@ public:
     Value carried[kCarriedValues];
     InputLevels input;
     bool firstStart = true;
+    int runNumber = 0; // counts the engines built, so that a new run is told from the last
+
     // The driver and the virtual clock of a headless run, else null.
     LoopDriver* driver = nullptr;
     FrameClock* frameClock = nullptr;
+    // The author's live loop (glint --dev), else null.
+    std::unique_ptr<MDevTools> devTools;
 
 private:
     bool createWindow();

@@ -6,7 +6,7 @@
 namespace glint {
 
 const char* const kPlayerUsage =
-    "usage: glint [GAME_DIR] [-streaming] [--headless [--frames N] [--frame-ms MS] [--input FILE] "
+    "usage: glint [GAME_DIR] [-streaming] [--dev] [--headless [--frames N] [--frame-ms MS] [--input FILE] "
     "[--shot FRAME:PATH]...]\n       glint check GAME_DIR [--strict]\n       glint prove GAME_DIR [--input FILE] [--steps N] "
     "[--shots DIR] [--saves]\n       glint --help | --version";
 
@@ -57,6 +57,8 @@ bool parsePlayerArguments(const std::vector<std::string>& arguments, PlayerOptio
         std::string text;
         if (argument == "-streaming") {
             options.streaming = true;
+        } else if (argument == "--dev") {
+            options.dev = true;
         } else if (argument == "--headless") {
             options.headless = true;
         } else if (argument == "--frames" || argument == "--frame-ms") {

@@ -1,5 +1,5 @@
 // The player's command line:
-//   glint [GAME_DIR] [-streaming] [--headless [--frames N] [--frame-ms MS]
+//   glint [GAME_DIR] [-streaming] [--dev] [--headless [--frames N] [--frame-ms MS]
 //         [--input FILE] [--shot FRAME:PATH]...]
 //   glint check GAME_DIR
 //   glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves]
@@ -19,6 +19,7 @@ struct ShotRequest {
 struct PlayerOptions {
     std::string gameDir; // empty: the folder of the executable
     bool streaming = false;
+    bool dev = false; // the author's live loop: reload, inspector, console
     bool headless = false;
     int frames = 0;      // 0: until the game quits
     int frameMs = 10;

@@ -1,5 +1,6 @@
 #include "app/headless.h"
 
+#include "app/dev_tools.h"
 #include "app/engine.h"
 
 #include "engine/images/image_buffer.h"
@@ -80,7 +81,7 @@ bool parseLine(int frame, const std::string& verb, std::istringstream& rest, std
             problem = "focus needs lost or gained";
             return false;
         }
-    } else if (verb == "shot" || verb == "save" || verb == "load") {
+    } else if (verb == "shot" || verb == "save" || verb == "load" || verb == "wait") {
         if (!(rest >> input.text)) {
             problem = verb + " needs a path";
             return false;
@@ -88,7 +89,7 @@ bool parseLine(int frame, const std::string& verb, std::istringstream& rest, std
     } else if (verb == "memory") {
         std::getline(rest >> std::ws, input.text);
         return out.push_back(input), true;
-    } else if (verb != "quit") {
+    } else if (verb != "quit" && verb != "reload") {
         problem = "unknown verb '" + verb + "'";
         return false;
     }
@@ -127,6 +128,8 @@ bool scriptedKey(const std::string& name, int& virtualKey, int& sdlKey) {
         {"escape", vk::Escape, SDLK_ESCAPE}, {"space", vk::Space, SDLK_SPACE}, {"return", vk::Return, SDLK_RETURN},
         {"tab", vk::Tab, SDLK_TAB},          {"backspace", vk::Back, SDLK_BACKSPACE}, {"left", vk::Left, SDLK_LEFT},
         {"right", vk::Right, SDLK_RIGHT},    {"up", vk::Up, SDLK_UP},                 {"down", vk::Down, SDLK_DOWN},
+        {"grave", vk::Oem3, SDLK_BACKQUOTE}, {"delete", vk::Delete, SDLK_DELETE},
+        {"home", vk::Home, SDLK_HOME},       {"end", vk::End, SDLK_END},
     };
     for (const Named& key : named) {
         if (name == key.name) {
@@ -156,11 +159,25 @@ bool scriptedKey(const std::string& name, int& virtualKey, int& sdlKey) {
     return false;
 }
 
+namespace {
+
+// "#" starts a comment, except in the typed text of a text line, where
+// script lines name their variables with it.
+std::string withoutComment(const std::string& line) {
+    std::istringstream words(line);
+    std::string frame, verb;
+    if (words >> frame >> verb && verb == "text" && frame.find('#') == std::string::npos)
+        return line;
+    return line.substr(0, line.find('#'));
+}
+
+} // namespace
+
 bool parseInputScript(const std::string& text, std::vector<ScriptedInput>& out, std::string& error) {
     std::istringstream lines(text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
-        line = line.substr(0, line.find('#'));
+        line = withoutComment(line);
         std::istringstream words(line);
         std::string frameText, verb;
         if (!(words >> frameText))
@@ -203,7 +220,7 @@ HeadlessDriver::HeadlessDriver(const PlayerOptions& options, std::vector<Scripte
             shots_.emplace(input.frame, fromStartFolder(input.text));
             continue;
         }
-        if (input.verb == "save" || input.verb == "load")
+        if (input.verb == "save" || input.verb == "load" || input.verb == "wait")
             input.text = fromStartFolder(input.text);
         inputs_.emplace(input.frame, std::move(input));
     }
@@ -290,6 +307,13 @@ void HeadlessDriver::play(const ScriptedInput& input) {
                     static_cast<unsigned long long>(use.residentKb));
         std::fflush(stdout);
         return;
+    } else if (input.verb == "reload") {
+        if (app && app->devTools)
+            app->devTools->requestReload();
+        return;
+    } else if (input.verb == "wait") {
+        waitForFile(input);
+        return;
     }
     SDL_PushEvent(&event);
 }
@@ -308,6 +332,22 @@ void HeadlessDriver::saveOrLoad(const ScriptedInput& input) {
         std::fprintf(stderr, "headless: %s %s failed at frame %d\n", input.verb.c_str(), input.text.c_str(),
                      input.frame);
         ++failedSaves_;
+    }
+}
+
+// The run stands still until another program makes the file (a test that
+// edits the game between two frames), a minute at most.
+void HeadlessDriver::waitForFile(const ScriptedInput& input) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    std::error_code error;
+    while (!std::filesystem::exists(input.text, error)) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            std::fprintf(stderr, "headless: waited in vain for %s at frame %d\n", input.text.c_str(), input.frame);
+            ++failedWaits_;
+            quit_ = true;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 

@@ -21,7 +21,7 @@ namespace glint {
 // One line of an input script.
 struct ScriptedInput {
     int frame = 0;
-    std::string verb;              // move, down, up, key, text, focus, shot, save, load, memory, quit
+    std::string verb;              // move, down, up, key, text, focus, shot, save, load, memory, reload, wait, quit
     int x = 0, y = 0;              // move; down and up use button (0 left, 1 right)
     int button = 0;
     std::string text;              // key name, text, focus state, shot path, memory label
@@ -69,6 +69,8 @@ public:
     // for the exit report.
     int failedShots() const { return failedShots_; }
     int failedSaves() const { return failedSaves_; }
+    // wait lines whose file never came.
+    int failedWaits() const { return failedWaits_; }
 
     // The application whose engine the save and load verbs reach.
     MApplication* app = nullptr;
@@ -85,6 +87,7 @@ protected:
 
 private:
     void saveOrLoad(const ScriptedInput& input);
+    void waitForFile(const ScriptedInput& input);
 
     int frames_;
     int frameMs_;
@@ -97,6 +100,7 @@ private:
     bool quit_ = false;
     int failedShots_ = 0;
     int failedSaves_ = 0;
+    int failedWaits_ = 0;
     bool paced_ = false; // the mix is captured (SDL_AUDIODRIVER=disk)
     std::chrono::steady_clock::time_point pacingStart_;
 };

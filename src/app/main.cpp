@@ -3,6 +3,7 @@
 // docs/testing.md).
 #include "app/application.h"
 #include "app/command_line.h"
+#include "app/dev_tools.h"
 #include "app/game_check.h"
 #include "app/headless.h"
 #include "app/prove.h"
@@ -50,6 +51,13 @@ bool readInputs(const PlayerOptions& options, std::vector<ScriptedInput>& inputs
     if (!parseInputScript(text, inputs, error)) {
         std::fprintf(stderr, "glint: %s: %s\n", options.inputFile.c_str(), error.c_str());
         return false;
+    }
+    for (const ScriptedInput& input : inputs) {
+        if (input.verb == "reload" && !options.dev) {
+            std::fprintf(stderr, "glint: %s: the reload at frame %d needs --dev\n", options.inputFile.c_str(),
+                         input.frame);
+            return false;
+        }
     }
     return true;
 }
@@ -171,6 +179,8 @@ int main(int argc, char** argv) {
         MApplication app;
         app.build.streaming = options.streaming;
         app.chooseIdentity();
+        if (options.dev)
+            app.devTools = std::make_unique<MDevTools>(app);
         if (driver) {
             app.driver = driver.get();
             driver->app = &app;
@@ -186,7 +196,7 @@ int main(int argc, char** argv) {
             status = driver ? 1 : 0;
         }
         setInputSource(nullptr);
-        if (driver && (driver->failedShots() > 0 || driver->failedSaves() > 0))
+        if (driver && (driver->failedShots() > 0 || driver->failedSaves() > 0 || driver->failedWaits() > 0))
             status = 1;
     }
     if (driver)

@@ -2,6 +2,7 @@
 // a resource manager and an engine exist, pumps messages, polls the input,
 // advances the engine and lets the window draw the three passes.
 #include "app/application.h"
+#include "app/dev_tools.h"
 #include "app/engine.h"
 
 #include "engine/render/quad_batch.h"
@@ -33,7 +34,10 @@ void drawOutsidePass(void*) {
 }
 
 void drawTopPass(void*) {
-    if (MEngine* engine = drawingEngine())
+    MEngine* engine = drawingEngine();
+    if (engine && application()->devTools)
+        application()->devTools->draw();
+    if (engine)
         engine->drawTop();
 }
 
@@ -125,11 +129,18 @@ void MApplication::runFrame(int frame) {
         driver->beginFrame(frame);
     window_->processMessages();
     pollInput();
+    if (devTools)
+        devTools->afterInput();
     if (MEngine* engine = engine_.get()) {
-        engine->resumeAfterFocusLoss();
-        engine->advance();
-        engine->settleFocusChange();
-        engine->processWindowEvents();
+        // The game stands still while the author's console is open.
+        if (!devTools || !devTools->holdsGame()) {
+            engine->resumeAfterFocusLoss();
+            engine->advance();
+            engine->settleFocusChange();
+            engine->processWindowEvents();
+        }
+        if (devTools)
+            devTools->afterStep();
         if (std::unique_ptr<RunHandover> next = engine->takeNextRun()) {
             goOnInFreshRun(std::move(*next));
         } else if (engine->endRequested) {

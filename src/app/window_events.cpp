@@ -1,6 +1,7 @@
 #include "app/window_events.h"
 
 #include "app/application.h"
+#include "app/dev_tools.h"
 #include "app/engine.h"
 #include "engine/window/input_event.h"
 #include "script/interpreter.h"
@@ -160,6 +161,8 @@ void handleWindowEvent(MEngine& engine, const WindowEvent& event) {
 }
 
 bool MApplication::onWindowEvent(const KInputEvent& input) {
+    if (devTools && devTools->takeEvent(input))
+        return true;
     // The scripts' display values follow the picture wherever it moved.
     if (input.type == K_EVENT_VIEW_CHANGED && window_)
         updateDisplayValues(options, *window_, settings);

@@ -65,14 +65,18 @@ void MHints::visit(ScriptTask* task) {
     if (const Value* own = task->members.get(sym::on_hint()); own && own->is(ValueType::Function))
         callTaskMember(task, sym::on_hint(), nullptr);
     const double value = numberIn(show);
-    if (task->hintable && !(value > kHintableThreshold))
+    if (task->hintable && !(value > kHintableThreshold)) {
+        note("@%s: dropped, Show_hint is %g", hintNameOf(task), value);
         return;
+    }
     bool near = false;
     MScene* target = value < kRateAtOnce ? leadsTo(task, near) : nullptr;
     if (target && !glitter_)
         queueScene(target, task, near);
     else if (target || task->hintable)
         rate(task);
+    else
+        note("@%s: an action that leads nowhere", hintNameOf(task));
 }
 
 ScriptTask* MHints::blockerOf(const ScriptTask* task) {
@@ -115,13 +119,18 @@ void MHints::rate(ScriptTask* task) {
         ScriptTask* blocker = blockerOf(candidate);
         if (!blocker)
             break;
-        if (blocker->state == TaskDisabled)
+        if (blocker->state == TaskDisabled) {
+            note("@%s: dropped, its blocker @%s is disabled", hintNameOf(task), hintNameOf(blocker));
             return;
+        }
         if (blocker->state != TaskEnabled)
             break;
         if (hintMode_ && blocker->hintable) {
-            if (reportBlockerLoop(blocker) || depth_ >= kBlockerWalkLimit)
+            if (reportBlockerLoop(blocker) || depth_ >= kBlockerWalkLimit) {
+                note("@%s: dropped, its blockers form a loop", hintNameOf(task));
                 return;
+            }
+            note("@%s: waits for its blocker @%s, which is weighed instead", hintNameOf(task), hintNameOf(blocker));
             ++depth_;
             visit(blocker); // the blocker's own conditions decide
             --depth_;
@@ -131,15 +140,32 @@ void MHints::rate(ScriptTask* task) {
         // chain of them that closes on itself is reported, not followed.
         if (steps >= kBlockerWalkLimit) {
             reportBlockerLoop(candidate);
+            note("@%s: dropped, its blockers form a loop", hintNameOf(task));
             return;
         }
         candidate = blocker;
     }
     candidate = scrollArrowFor(candidate);
-    if (std::find(rated_.begin(), rated_.end(), task) != rated_.end())
+    if (std::find(rated_.begin(), rated_.end(), task) != rated_.end()) {
+        note("@%s: rated already", hintNameOf(task));
         return;
+    }
     rated_.push_back(task);
     addCandidate(candidate, rating, candidate == task);
+    if (trace_) {
+        const int list = listOf(candidate);
+        if (candidate == task)
+            note("@%s: rating %d, L%d", hintNameOf(task), rating, list);
+        else
+            note("@%s: rating %d, L%d as @%s", hintNameOf(task), rating, list, hintNameOf(candidate));
+    }
+}
+
+int MHints::listOf(const ScriptTask* candidate) const {
+    for (int list = 0; list < kHintLists; ++list)
+        if (std::find(lists_[list].begin(), lists_[list].end(), candidate) != lists_[list].end())
+            return list;
+    return -1;
 }
 
 // An item whose panel does not show it now is reached through the arrow

@@ -3,6 +3,8 @@
 // the best candidates.
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/system/numbers.h"
@@ -104,10 +106,24 @@ bool MHints::visited(const MScene* scene) const {
 // The way to the scene is the task that started the way from the scenes
 // the search began in.
 void MHints::queueScene(MScene* scene, ScriptTask* task, bool near) {
-    if (!inRecord_ || numberAbove(scene->readBack.isBlocked, kBlockedScene) || visited(scene))
+    if (!inRecord_)
         return;
+    if (numberAbove(scene->readBack.isBlocked, kBlockedScene)) {
+        noteLeading(task, scene, "is_blocked");
+        return;
+    }
+    if (visited(scene)) {
+        noteLeading(task, scene, "searched already");
+        return;
+    }
+    noteLeading(task, scene, near ? "to search next" : "to search later");
     Record record{current_.through ? current_.through : task, scene};
     (near ? near_ : far_).push_back(record);
+}
+
+void MHints::noteLeading(ScriptTask* task, const MScene* scene, const char* why) {
+    if (trace_)
+        note("@%s: leads to +%s (%s)", hintNameOf(task), scene->name ? scene->name->text : "?", why);
 }
 
 bool MHints::takeRecord(Record& out) {
@@ -144,19 +160,32 @@ void MHints::search() {
         auto listed = [&record](const std::vector<ScriptTask*>& l) {
             return std::find(l.begin(), l.end(), record.through) != l.end();
         };
-        if (record.through && (listed(lists_[6]) || listed(lists_[7])))
+        const char* sceneName = record.scene && record.scene->name ? record.scene->name->text : "?";
+        if (record.through && (listed(lists_[6]) || listed(lists_[7]))) {
+            note("+%s: not searched, the way there (@%s) is a candidate already", sceneName,
+                 hintNameOf(record.through));
             continue;
+        }
+        if (record.through)
+            note("search +%s, reached through @%s", sceneName, hintNameOf(record.through));
+        else
+            note("search +%s", sceneName);
         searchRecord(record);
         if (!record.through)
             portalStartCount_ = lists_[6].size();
         if (!lists_[0].empty()) {
+            note("stop: L0 has a candidate");
             hintMode_ = false;
             return;
         }
-        if (!lists_[1].empty())
+        if (!lists_[1].empty()) {
+            note("stop: L1 has a candidate, the inventory is not tried");
             break;
-        if (!lists_[2].empty() || !lists_[3].empty() || !lists_[4].empty())
+        }
+        if (!nearOnly && (!lists_[2].empty() || !lists_[3].empty() || !lists_[4].empty())) {
+            note("L2 to L4 have candidates: only scenes close by are searched further");
             nearOnly = true;
+        }
     }
     inventoryFallback();
     hintMode_ = false;
@@ -187,15 +216,20 @@ bool MHints::closeUpDeclines(MScene& scene) const {
 // Nothing to do in the scenes: an item in the inventory may still offer
 // something in its close-up, or be the item the game insists on.
 void MHints::inventoryFallback() {
-    if (!fallbackAllowed())
+    if (!fallbackAllowed()) {
+        note("inventory: not tried");
         return;
+    }
+    note("inventory: tried, L0 to L5 are empty");
     const bool forcedTask = inventory_.forcedTask.is(ValueType::Task) && inventory_.forcedTask.pointer;
     InventoryItem* forcedItem = nullptr;
     if (inventory_.forcedItem.is(ValueType::Item) && inventory_.forcedItem.pointer)
         forcedItem = dynamic_cast<InventoryItem*>(inventory_.forcedItem.as<ScriptItem>());
     const bool forcedPresent = forcedItem && forcedItem->count > 0;
-    if (forcedTask && !forcedPresent)
+    if (forcedTask && !forcedPresent) {
+        note("inventory: forced_task is set and forced_item is not in the inventory");
         return;
+    }
     const MScene* active = navigation_.activeScene ? navigation_.activeScene : navigation_.playScene;
     for (const std::unique_ptr<InventoryItem>& x : inventory_.items) {
         if (!x->hasPieces())
@@ -206,8 +240,12 @@ void MHints::inventoryFallback() {
             continue;
         }
         MScene* scene = x->itemScene;
-        if (!scene || scene == active || closeUpDeclines(*scene))
+        if (!scene || scene == active)
             continue;
+        if (closeUpDeclines(*scene)) {
+            note("^%s: its close-up's on_hint declines", x->name ? x->name->text : "?");
+            continue;
+        }
         const MScene* owner = nullptr;
         if (x->clickTask && x->clickTask->scope)
             owner = dynamic_cast<const MScene*>(x->clickTask->scope->scene());
@@ -215,31 +253,81 @@ void MHints::inventoryFallback() {
             continue;
         Record record{x->clickTask, scene};
         visited_.push_back(record);
+        note("search +%s, the close-up of ^%s", scene->name ? scene->name->text : "?", x->name ? x->name->text : "?");
         searchRecord(record);
     }
 }
 
-ScriptTask* MHints::choose() {
+int MHints::choiceList(size_t& count) {
     for (int list = 0; list < kHintLists; ++list) {
         std::vector<ScriptTask*>& entries = lists_[list];
         if (entries.empty())
             continue;
-        size_t n = entries.size();
+        count = entries.size();
         if (list == 6 && portalStartCount_ > 0) {
-            n = std::min(n, portalStartCount_);
-        } else if ((list == 6 || list == 7) && n >= 2) {
+            count = std::min(count, portalStartCount_);
+            if (count < entries.size())
+                note("L6: only the %zu portal(s) found in the scenes the search began in count", count);
+        } else if ((list == 6 || list == 7) && count >= 2) {
             // The way back is offered only when it is the only way.
             const MScene* previous = navigation_.previousPlayScene;
             auto back = [previous](const ScriptTask* t) { return leadsBack(t, previous); };
-            if (!std::all_of(entries.begin(), entries.end(), back))
+            if (!std::all_of(entries.begin(), entries.end(), back)) {
+                for (const ScriptTask* task : entries)
+                    if (back(task))
+                        note("@%s: dropped, it leads back to the previous scene", hintNameOf(task));
                 entries.erase(std::remove_if(entries.begin(), entries.end(), back), entries.end());
-            n = entries.size();
+            }
+            count = entries.size();
         }
-        const auto index = static_cast<size_t>(std::floor(random() * (static_cast<double>(n) - 1 + 0.999)));
-        return entries[std::min(index, n - 1)];
+        return list;
     }
-    return nullptr;
+    return -1;
 }
+
+ScriptTask* MHints::choose() {
+    size_t n = 0;
+    const int list = choiceList(n);
+    if (list < 0)
+        return nullptr;
+    const auto index = static_cast<size_t>(std::floor(random() * (static_cast<double>(n) - 1 + 0.999)));
+    return lists_[list][std::min(index, n - 1)];
+}
+
+void MHints::analyse(HintTrace& trace) {
+    trace = HintTrace{};
+    if (requesting_ || (!navigation_.activeScene && !navigation_.playScene))
+        return;
+    requesting_ = true;
+    trace_ = &trace;
+    search();
+    near_.clear();
+    far_.clear();
+    visited_.clear();
+    size_t count = 0;
+    trace.chosenList = choiceList(count);
+    for (int list = 0; list < kHintLists; ++list)
+        trace.lists[list] = lists_[list];
+    if (trace.chosenList >= 0)
+        trace.eligible.assign(lists_[trace.chosenList].begin(), lists_[trace.chosenList].begin() + count);
+    trace_ = nullptr;
+    requesting_ = false;
+}
+
+void MHints::note(const char* format, ...) {
+    if (!trace_)
+        return;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    trace_->steps.emplace_back(text);
+}
+
+const char* hintNameOf(const ScriptTask* task) { return task && task->name ? task->name->text : "?"; }
+
+std::string hintTaskName(const ScriptTask* task) { return std::string("@") + hintNameOf(task); }
 
 ScriptTask* MHints::request() {
     if (requesting_ || (!navigation_.activeScene && !navigation_.playScene))

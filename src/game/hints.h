@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace glint {
@@ -31,6 +32,16 @@ class Scope;
 struct Value;
 
 constexpr int kHintLists = 8;
+
+// What one search went through, for the author's inspector: each step in
+// the order it happened (the scenes searched, what became of each task
+// weighed and why), the lists at the end, and what the choice draws from.
+struct HintTrace {
+    std::vector<std::string> steps;
+    std::vector<ScriptTask*> lists[kHintLists];
+    int chosenList = -1;               // the first list with candidates; -1 when all are empty
+    std::vector<ScriptTask*> eligible; // the entries of that list the random choice picks from
+};
 
 class MHints {
 public:
@@ -46,6 +57,9 @@ public:
     // engine_request_hint_glitter: the active scene alone, every task that
     // leads elsewhere rated as it stands.
     ScriptTask* requestGlitter();
+    // The search of request(), told step by step, without the random choice
+    // (so the game's random numbers are not drawn).
+    void analyse(HintTrace& trace);
 
     // The hints pass: one enabled task with an element, weighed.
     void visit(ScriptTask* task);
@@ -71,6 +85,12 @@ private:
     bool fallbackAllowed() const;
     bool closeUpDeclines(MScene& scene) const;
     ScriptTask* choose();
+    // The first list with candidates (-1 when none) and how many of its
+    // first entries the choice draws from; portals leading back leave it.
+    int choiceList(size_t& count);
+    // A step of the search, for the trace when one is kept.
+    void note(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void noteLeading(ScriptTask* task, const MScene* scene, const char* why);
     // Where the task leads: a portal's scene (far) or a scene its handler
     // opens (near); null when it stays here.
     MScene* leadsTo(ScriptTask* task, bool& near) const;
@@ -82,6 +102,8 @@ private:
     bool reportBlockerLoop(ScriptTask* first) const;
     ScriptTask* scrollArrowFor(ScriptTask* candidate) const;
     void addCandidate(ScriptTask* candidate, int32_t rating, bool itself);
+    // The list that holds a candidate, -1 when none does.
+    int listOf(const ScriptTask* candidate) const;
     Value& showHint() const;
 
     MSceneRegistry& scenes_;
@@ -96,7 +118,13 @@ private:
     bool hintMode_ = false, glitter_ = false;
     bool requesting_ = false; // an "on_hint" asking for a hint gets none
     int depth_ = 0; // blockers weighed inside a rating
+    HintTrace* trace_ = nullptr;
 };
+
+// A task's name as the trace writes it after "@"; "?" for none.
+const char* hintNameOf(const ScriptTask* task);
+// "@name".
+std::string hintTaskName(const ScriptTask* task);
 
 // The rating of a "Show_hint" value: x 10, rounded half away from zero; 0
 // for anything but a number, the lowest 32-bit number outside that range.

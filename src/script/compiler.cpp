@@ -560,6 +560,29 @@ ListEnd skipList(ScriptReader& reader, const SourcePlace* opened) {
     }
 }
 
+struct CompileScopeGuard {
+    explicit CompileScopeGuard(Scope& scope)
+        : savedCompile_(script().compile.scope), savedExec_(script().ctx.scope), savedError_(scriptErrorScope()),
+          savedScene_(script().ctx.scene) {
+        script().compile.scope = &scope;
+        script().ctx.scope = &scope;
+        script().ctx.scene = Value::fromPointer(ValueType::Scene, scope.scene());
+        setScriptErrorScope(&scope);
+    }
+    ~CompileScopeGuard() {
+        script().compile.scope = savedCompile_;
+        script().ctx.scope = savedExec_;
+        script().ctx.scene = savedScene_;
+        setScriptErrorScope(savedError_);
+    }
+
+private:
+    Scope* savedCompile_;
+    Scope* savedExec_;
+    Scope* savedError_;
+    Value savedScene_;
+};
+
 // A stray closing brace at the top of a file ends its compilation there.
 void compileSource(Scope& scope, ListTail& list, ScriptSource& source, const IncludeContext& include, int level) {
     ++source.useCount;
@@ -601,29 +624,6 @@ bool compileScript(Scope& scope, ListTail& list, Symbol* name, const IncludeCont
 
 namespace {
 
-struct CompileScopeGuard {
-    explicit CompileScopeGuard(Scope& scope)
-        : savedCompile_(script().compile.scope), savedExec_(script().ctx.scope), savedError_(scriptErrorScope()),
-          savedScene_(script().ctx.scene) {
-        script().compile.scope = &scope;
-        script().ctx.scope = &scope;
-        script().ctx.scene = Value::fromPointer(ValueType::Scene, scope.scene());
-        setScriptErrorScope(&scope);
-    }
-    ~CompileScopeGuard() {
-        script().compile.scope = savedCompile_;
-        script().ctx.scope = savedExec_;
-        script().ctx.scene = savedScene_;
-        setScriptErrorScope(savedError_);
-    }
-
-private:
-    Scope* savedCompile_;
-    Scope* savedExec_;
-    Scope* savedError_;
-    Value savedScene_;
-};
-
 ListTail topLevelTail(Scope& scope) {
     ListTail tail{&scope.topLevel};
     for (NodeRef ref = scope.topLevel; !ref.empty();) {
@@ -635,6 +635,27 @@ ListTail topLevelTail(Scope& scope) {
 }
 
 } // namespace
+
+bool runCommandLine(Scope& scope, const char* line) {
+    CompileScopeGuard guard(scope);
+    // A source of its own, from no file: the line's errors have no place to
+    // tell, and no scene's script is named with a space.
+    ScriptSource& source = *script().sources.add(intern("console line"), line, std::strlen(line));
+    NewLocalRoot locals(true);
+    Block* block = script().store.newBlock();
+    block->hasLocals = true;
+    script().compile.root = block;
+    ListTail tail{&block->first};
+    const unsigned errorsBefore = scriptErrorCount();
+    compileSource(scope, tail, source, IncludeContext{}, kLevelCommands);
+    if (scriptErrorCount() != errorsBefore)
+        return false;
+    ExecContext saved = script().ctx;
+    script().ctx.task = script().ctx.element = script().ctx.item = script().ctx.self = Value();
+    runBlock(block, nullptr, 0, false);
+    script().ctx = saved;
+    return true;
+}
 
 void compileScene(Scope& scope) {
     if (scope.compiled) return;

@@ -30,6 +30,11 @@ void compileScene(Scope& scope);
 bool compileScript(Scope& scope, ListTail& list, Symbol* name, const IncludeContext& include, int level,
                    bool mustExist);
 
+// Compiles one line of commands in the scope and runs it there at once (the
+// author's console); false, with nothing run, when it did not compile. The
+// errors go through scriptError.
+bool runCommandLine(Scope& scope, const char* line);
+
 // Compiles one value word into out. kindHint (0 to 9) makes a bare name a
 // variable of that kind; scope overrides the scope being compiled.
 void compileWord(const char* text, Value& out, Scope* scope = nullptr, int kindHint = KindNone);

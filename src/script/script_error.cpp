@@ -12,6 +12,9 @@ namespace {
 Scope* errorScope = nullptr;
 SourcePlace givenPlace;
 char lastError[512];
+ScriptErrorObserver observer = nullptr;
+void* observerUser = nullptr;
+unsigned errorCount = 0;
 
 // The given place, else the statement that runs, else the line being
 // compiled.
@@ -24,7 +27,29 @@ SourcePlace errorPlace() {
     }
     return s.compile.place;
 }
+
+// The file of a place, empty when it is unknown or came from no file.
+const std::string& placeFile(const SourcePlace& place) {
+    static const std::string none;
+    if (!place.known() || !detail::runningSystem) return none;
+    const ScriptSource* source = script().sources.at(place.source - 1);
+    return source ? source->path : none;
+}
+
+void tellObserver(const char* message) {
+    if (!observer) return;
+    // Only what compiling or linking finds is tied to a file's text.
+    const SourcePlace place = givenPlace.known() ? givenPlace : compilePlace();
+    observer(lastError, message, placeFile(place), place.line, observerUser);
+}
 } // namespace
+
+unsigned scriptErrorCount() { return errorCount; }
+
+void setScriptErrorObserver(ScriptErrorObserver newObserver, void* user) {
+    observer = newObserver;
+    observerUser = user;
+}
 
 Scope* scriptErrorScope() { return errorScope; }
 void setScriptErrorScope(Scope* scope) { errorScope = scope; }
@@ -36,13 +61,12 @@ ScriptErrorPlace::ScriptErrorPlace(const SourcePlace& place) : saved_(givenPlace
 ScriptErrorPlace::~ScriptErrorPlace() { givenPlace = saved_; }
 
 std::string placeText(const SourcePlace& place) {
-    if (!place.known() || !detail::runningSystem) return "";
-    const ScriptSource* source = script().sources.at(place.source - 1);
-    if (!source || source->path.empty()) return "";
-    return source->path + ":" + std::to_string(place.line);
+    const std::string& file = placeFile(place);
+    return file.empty() ? file : file + ":" + std::to_string(place.line);
 }
 
 void scriptError(const char* format, ...) {
+    ++errorCount;
     const Scope* scope = givenPlace.known() && givenPlace.scope ? givenPlace.scope : errorScope;
     if (scope && scope->scene())
         std::snprintf(lastError, sizeof lastError, "ERROR in script %s", scope->sceneName());
@@ -58,6 +82,7 @@ void scriptError(const char* format, ...) {
         debugTrace("%s: %s", lastError, message);
     else
         debugTrace("%s: %s: %s", where.c_str(), lastError, message);
+    tellObserver(message);
 }
 
 } // namespace glint

@@ -14,6 +14,18 @@ namespace glint {
 // a ScriptErrorPlace gives), the line begins with "PATH:LINE: ".
 void scriptError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// What an observer of script errors receives: the "ERROR in script %s"
+// text, the message, and the script file and line of an error found while
+// compiling or linking (the file is empty for errors of running scripts and
+// texts that came from no file).
+using ScriptErrorObserver = void (*)(const char* heading, const char* message, const std::string& file, int line,
+                                     void* user);
+// One observer at a time; null removes it.
+void setScriptErrorObserver(ScriptErrorObserver observer, void* user);
+
+// How many errors were reported so far in the process.
+unsigned scriptErrorCount();
+
 // The last "ERROR in script %s" text; empty before the first error.
 const char* lastScriptError();
 

@@ -25,6 +25,10 @@ bool loadScriptFile(const std::string& path, std::string& text) {
         dropByteOrderMark(text);
         return true;
     }
+    return loadGameScriptFile(path, text);
+}
+
+bool loadGameScriptFile(const std::string& path, std::string& text) {
     MTextFile file;
     if (!file.loadText(resolveDataPath(path.c_str()))) return false;
     text.assign(file.data(), static_cast<size_t>(file.size()));

@@ -46,8 +46,11 @@ private:
 // file, byte-order mark removed, UTF-16 converted.
 bool loadScriptFile(const std::string& path, std::string& text);
 
+// The resource layer's reading of a script file, whatever hook is set.
+bool loadGameScriptFile(const std::string& path, std::string& text);
+
 // Replaces the resource layer as the source of script files (tools that
-// generate scripts, tests); null restores it.
+// generate scripts, tests, the author's live reload); null restores it.
 using ScriptFileHook = bool (*)(const std::string& path, std::string& text);
 void setScriptFileHook(ScriptFileHook hook);
 

@@ -15,12 +15,13 @@ TEST(CommandLine, ReadsTheGameFolderAndTheHeadlessOptions) {
     PlayerOptions options;
     std::string error;
     ASSERT_TRUE(parse({"games/demo", "--headless", "--frames", "120", "--frame-ms", "16", "--shot", "60:a.png",
-                       "--shot", "70:b:c.png", "-streaming"},
+                       "--shot", "70:b:c.png", "-streaming", "--dev"},
                       options, error))
         << error;
     EXPECT_EQ(options.gameDir, "games/demo");
     EXPECT_TRUE(options.headless);
     EXPECT_TRUE(options.streaming);
+    EXPECT_TRUE(options.dev);
     EXPECT_EQ(options.frames, 120);
     EXPECT_EQ(options.frameMs, 16);
     ASSERT_EQ(options.shots.size(), 2u);
@@ -44,8 +45,9 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
 TEST(InputScript, ExpandsClicksAndKeysIntoPressAndRelease) {
     std::vector<ScriptedInput> inputs;
     std::string error;
-    ASSERT_TRUE(parseInputScript("# a comment\n5 click 100 200\n\n7 key f12  # save\n9 text hello world\n"
-                                 "10 focus lost\n11 shot out.png\n11 memory at the menu\n12 quit\n",
+    ASSERT_TRUE(parseInputScript("# a comment\n5 click 100 200\n\n7 key f12  # save\n9 text set #a ##b\n"
+                                 "10 focus lost\n11 shot out.png\n11 memory at the menu\n12 reload\n13 wait ready\n"
+                                 "14 quit\n",
                                  inputs, error))
         << error;
     std::vector<std::pair<int, std::string>> got;
@@ -53,16 +55,17 @@ TEST(InputScript, ExpandsClicksAndKeysIntoPressAndRelease) {
         got.emplace_back(input.frame, input.verb);
     const std::vector<std::pair<int, std::string>> expected = {
         {5, "move"}, {5, "down"}, {6, "up"}, {7, "keydown"}, {8, "keyup"},
-        {9, "text"}, {10, "focus"}, {11, "shot"}, {11, "memory"}, {12, "quit"}};
+        {9, "text"}, {10, "focus"}, {11, "shot"}, {11, "memory"}, {12, "reload"}, {13, "wait"}, {14, "quit"}};
     EXPECT_EQ(got, expected);
     EXPECT_EQ(inputs[0].x, 100);
-    EXPECT_EQ(inputs[5].text, "hello world");
+    EXPECT_EQ(inputs[5].text, "set #a ##b"); // typed as it stands, "#" included
     EXPECT_EQ(inputs[8].text, "at the menu");
+    EXPECT_EQ(inputs[10].text, "ready");
 }
 
 TEST(InputScript, NamesTheLineOfAnError) {
     const char* const bad[] = {"0 quit", "1 jump", "1 move 10", "1 down middle", "1 key enter", "1 focus away",
-                               "1 quit now", "x quit", "1"};
+                               "1 quit now", "x quit", "1", "1 wait", "1 reload now"};
     for (const char* line : bad) {
         std::vector<ScriptedInput> inputs;
         std::string error;
@@ -73,8 +76,8 @@ TEST(InputScript, NamesTheLineOfAnError) {
 
 TEST(InputScript, KeyNamesMapToTheEngineKeys) {
     int virtualKey = 0, sdlKey = 0;
-    for (const char* name : {"escape", "space", "return", "tab", "backspace", "left", "right", "up", "down", "a",
-                             "z", "0", "9", "f1", "f12"})
+    for (const char* name : {"escape", "space", "return", "tab", "backspace", "delete", "home", "end", "left",
+                             "right", "up", "down", "grave", "a", "z", "0", "9", "f1", "f12"})
         EXPECT_TRUE(scriptedKey(name, virtualKey, sdlKey)) << name;
     for (const char* name : {"f13", "f0", "f01", "A", "enter", ""})
         EXPECT_FALSE(scriptedKey(name, virtualKey, sdlKey)) << name;

@@ -41,19 +41,6 @@ void writePng(int width, int height, const std::vector<uint32_t>& pixels, const 
     delete[] png;
 }
 
-// Decodes a PNG into 0xRRGGBB pixels; false when it is not one.
-bool decodePng(const std::string& png, int* width, int* height, std::vector<uint32_t>* pixels) {
-    KImageInfo info;
-    if (!imageHandlerForFormat(K_IMAGE_PNG)->decode(png.data(), png.size(), &info, true))
-        return false;
-    *width = static_cast<int>(info.width);
-    *height = static_cast<int>(info.height);
-    pixels->assign(imagePixelBuffer, imagePixelBuffer + static_cast<size_t>(info.width) * info.height);
-    for (uint32_t& pixel : *pixels)
-        pixel &= 0xFFFFFF;
-    return true;
-}
-
 // Each shrink x shrink block becomes the mean of its pixels.
 std::vector<uint32_t> shrunk(int width, int height, const std::vector<uint32_t>& pixels, int shrink) {
     std::vector<uint32_t> out;
@@ -75,6 +62,19 @@ std::vector<uint32_t> shrunk(int width, int height, const std::vector<uint32_t>&
 }
 
 } // namespace
+
+// Decodes a PNG into 0xRRGGBB pixels; false when it is not one.
+bool decodePng(const std::string& png, int* width, int* height, std::vector<uint32_t>* pixels) {
+    KImageInfo info;
+    if (!imageHandlerForFormat(K_IMAGE_PNG)->decode(png.data(), png.size(), &info, true))
+        return false;
+    *width = static_cast<int>(info.width);
+    *height = static_cast<int>(info.height);
+    pixels->assign(imagePixelBuffer, imagePixelBuffer + static_cast<size_t>(info.width) * info.height);
+    for (uint32_t& pixel : *pixels)
+        pixel &= 0xFFFFFF;
+    return true;
+}
 
 void expectPixelsMatch(int width, int height, const std::vector<uint32_t>& pixels, const std::string& path,
                        int tolerance) {

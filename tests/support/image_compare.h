@@ -10,6 +10,10 @@
 
 namespace glint::test {
 
+// Decodes a PNG into 0xRRGGBB pixels, top row first; false when it is not
+// one.
+bool decodePng(const std::string& png, int* width, int* height, std::vector<uint32_t>* pixels);
+
 // Whether the three low bytes of two pixels differ by at most tolerance
 // each.
 bool channelsNear(uint32_t a, uint32_t b, int tolerance);

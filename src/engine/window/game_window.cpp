@@ -136,6 +136,14 @@ bool KGameWindow::startVideo() {
     return true;
 }
 
+void KGameWindow::setTitle(const char* text) {
+    utf8ToUtf16(title, text ? text : "", 256);
+    char utf8Title[256 * 3];
+    utf16ToUtf8(utf8Title, title, sizeof utf8Title);
+    if (window_)
+        SDL_SetWindowTitle(window_, utf8Title);
+}
+
 bool KGameWindow::openWindow(const char* titleText) {
     utf8ToUtf16(title, titleText ? titleText : "", 256);
     char utf8Title[256 * 3];

@@ -51,6 +51,8 @@ public:
     int pointerX() const;
     int pointerY() const;
     void setPointer(int x, int y);
+    // Changes the title the window shows.
+    void setTitle(const char* text);
     // The pointer in client pixels (its last position over the window), and
     // the client-pixel to game-unit mapping of the last frame; the input
     // poll combines them without the half-pixel of pointerX and pointerY.
