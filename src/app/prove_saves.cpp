@@ -14,8 +14,8 @@
 #include "engine/render/render_state.h"
 #include "game/inventory.h"
 #include "game/profile_file.h"
-#include "scene/scene.h"
 #include "game/save_trace.h"
+#include "scene/scene.h"
 
 namespace glint {
 
