@@ -23,6 +23,7 @@ class MDevTools;
 class MEngine;
 class MResourceManager;
 struct KInputEvent;
+struct RunHandover;
 
 constexpr const char* kGameConfigPath = "data/game.cfg";
 constexpr const char* kAtlasConfigPath = "data/atlases.cfg";
@@ -74,6 +75,10 @@ public:
     // loop does when none exists (tests drive it without a window).
     void startEngine();
     void stopEngine();
+    // A load or a new game: the game goes back to its start as a restart
+    // would, but the new run loads at once, without its loading screen,
+    // and goes on as the handover says.
+    void goOnInFreshRun(RunHandover handover);
 
     // Writes the player files behind the game for the whole process; first
     // made and last gone, so that every save made before exit reaches the
@@ -103,6 +108,8 @@ public:
 
 private:
     bool createWindow();
+    // startEngine, with the display state of the options.
+    void startRun();
     void runFrame(int frame);
     void shutdown();
 

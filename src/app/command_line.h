@@ -2,7 +2,7 @@
 //   glint [GAME_DIR] [-streaming] [--dev] [--headless [--frames N] [--frame-ms MS]
 //         [--input FILE] [--shot FRAME:PATH]...]
 //   glint check GAME_DIR
-//   glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR]
+//   glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves]
 //   glint --help | --version
 #pragma once
 
@@ -32,6 +32,7 @@ struct ProveOptions {
     PlayerOptions player; // headless, with the game folder and the input file
     int steps = 2000;
     std::string shotsDir; // empty: no shots
+    bool saves = false;   // every step's game saved, loaded into a fresh run and compared
 };
 
 extern const char* const kProveUsage;

@@ -14,7 +14,9 @@
 #include "app/options.h"
 #include "app/pointer_cursors.h"
 #include "game/navigation.h"
+#include "game/profiles.h"
 #include "game/save_state.h"
+#include "game/sound_player.h"
 #include "game/pointer.h"
 #include "game/pulse_curve.h"
 #include "scene/scene_loader.h"
@@ -47,6 +49,15 @@ enum WindowEventCode : int32_t {
     kEventDeactivated = 14,
     kEventPauseRequest = 16,
     kEventResumeRequest = 17,
+};
+
+// What a run hands to the run that replaces it when a load or a new game
+// takes the game back to its start (MApplication::goOnInFreshRun).
+struct RunHandover {
+    std::string scene;     // the play scene the new run goes to ("" for "startup")
+    bool loadGame = false; // its first scene switch loads the current profile's saved game
+    ProfileCarry profiles;
+    MusicCarry music;      // taken as the old run ends, so that the tune plays on
 };
 
 class MEngine {
@@ -90,6 +101,27 @@ public:
     // frame's engine step.
     void requestEnd(bool restart, const char* restartScene, const char* restartLoadingScene);
 
+    // A saved game is the difference from the start of the game (the
+    // baseline), so a load and a new game begin there: in a fresh run
+    // unless nothing has happened in this one since its baseline
+    // (engine_fresh_run.cpp). atStart holds from the baseline until the
+    // end of the first game tick.
+    bool atStart() const { return atStart_; }
+    // The scene the player is in, or on the way to.
+    MScene* destination() const;
+    // What this run hands on: the player's profiles, scene and loadGame.
+    RunHandover handOver(MScene* scene, bool loadGame);
+    // Scene switch step 0 (the navigation host): the save the scripts
+    // asked for, then the load or the new game; false when this run ends
+    // for it, and nothing more happens in it.
+    bool serveSwitchRequests(int slot, MScene* target);
+    // The run that follows this one, once the frame's step has asked for
+    // it; the main loop takes it (null otherwise).
+    std::unique_ptr<RunHandover> takeNextRun() { return std::move(nextRun_); }
+    // A new run: loads at once, without its loading screen, and goes on
+    // as the handover says.
+    void startFrom(RunHandover handover);
+
     // The three passes of a frame.
     void drawGame();
     void drawOutside();
@@ -123,8 +155,9 @@ public:
     MScene* playScene() const { return navigation ? navigation->playScene : nullptr; }
     // The saved-game view of this run (engine_saves.cpp): what a game state
     // is written from and read into, and a profile file's content written
-    // to or read from path. readProfileFile gives 0, -1 (no file) or -2
-    // (damaged; the file stays).
+    // to or read from path. writeProfileFile returns once the file is on
+    // disk, false when it cannot be written; readProfileFile gives 0, -1
+    // (no file) or -2 (damaged; the file stays).
     SaveWorld saveWorld();
     bool writeProfileFile(const std::string& path);
     int readProfileFile(const std::string& path, bool full);
@@ -179,6 +212,10 @@ public:
     KTexture* plainWhite = nullptr; // solid fills before the interface images exist
     std::deque<int32_t> windowEvents;
     DisplayState display;
+    // Draw pass 3: the pointer with what it carries and its tooltip. The
+    // pictures glint prove --saves compares leave it out, as no saved game
+    // holds it.
+    bool pointerLayerDrawn = true;
     PointerCursors pointerCursors; // destroys the cursor handles with the engine
     ScriptFolders fileFolders;     // where the scripts' file commands may act
 
@@ -225,6 +262,10 @@ public:
     Symbol* currentLook() const;
 
 private:
+
+    bool atStart_ = false;
+    std::unique_ptr<RunHandover> nextRun_;    // asked for by this run
+    std::unique_ptr<RunHandover> handedOver_; // given to this run, until it plays
 
     std::unique_ptr<ScriptSystem> script_;
     std::unique_ptr<NavigationHost> navigationHost_;

@@ -61,7 +61,8 @@ void MEngine::drawOutside() {
 }
 
 void MEngine::drawTop() {
-    drawPointer();
+    if (pointerLayerDrawn)
+        drawPointer();
     flushBatch();
 }
 

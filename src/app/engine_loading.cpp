@@ -124,7 +124,10 @@ void MEngine::loadingStep() {
         break;
     }
     case 9:
-        profiles->loadList();
+        if (handedOver_)
+            profiles->takeSlots(handedOver_->profiles);
+        else
+            profiles->loadList();
         enterPhase(10);
         break;
     case 10: startPlay(); break;
@@ -223,6 +226,11 @@ void MEngine::startPlay() {
     for (MScene* scene : scenes.scenes())
         raiseInit(scene->scope);
     takeSavegameBaseline(scenes, script_->heap);
+    atStart_ = true;
+    if (handedOver_) {
+        profiles->takeInformation(handedOver_->profiles);
+        profiles->loadRequest = handedOver_->loadGame;
+    }
     script_->heap.engineStarted = true;
     loading = false;
     initializing = Value();
@@ -230,10 +238,13 @@ void MEngine::startPlay() {
     const Value& forced = app.options.forcedFullscreenMode;
     if (forced.isNumber() && forced.number > 0.5)
         callGlobalEvent(sym::on_forced_fullscreen_mode(), nullptr);
-    if (app.settings.clickAfterLoading && loadingScene && loadingScene->findElement(sym::loading_continue()))
+    // A run that goes on from another shows no loading screen to click.
+    if (!handedOver_ && app.settings.clickAfterLoading && loadingScene &&
+        loadingScene->findElement(sym::loading_continue()))
         enterPhase(11);
     else
         finishLoading();
+    handedOver_.reset();
 }
 
 void MEngine::finishLoading() {

@@ -40,7 +40,9 @@ public:
         auto* sound = dynamic_cast<MSceneSound*>(ambient->as<ScriptSound>());
         return sound ? sound->file : nullptr;
     }
-    void serveSaveRequests(int profileSlot) override { engine_.profiles->serveSwitchRequests(profileSlot); }
+    bool serveSaveRequests(int profileSlot, MScene* target) override {
+        return engine_.serveSwitchRequests(profileSlot, target);
+    }
     void startAmbient(MResource* file) override {
         engine_.soundPlayer->startAmbient(*static_cast<MSoundFile*>(file));
     }

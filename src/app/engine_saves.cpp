@@ -17,24 +17,31 @@ SaveWorld MEngine::saveWorld() {
     world.scenes = &scenes;
     world.inventory = inventory.get();
     world.itemSlots = navigation ? navigation->itemSlots : nullptr;
-    world.playScene = playScene();
+    // Before a run's first switch the scene it heads for is its play scene.
+    world.playScene = playScene() ? playScene() : destination();
     world.currentMusic = [] () -> ScriptSound* {
         MEngine* run = engine();
-        return run && run->soundPlayer ? run->soundPlayer->currentMusic() : nullptr;
+        return run && run->soundPlayer ? run->soundPlayer->wantedMusic() : nullptr;
     };
     world.requestMusic = [](ScriptSound* sound, float fadeSeconds) {
         MEngine* run = engine();
         if (run && run->soundPlayer)
             run->soundPlayer->requestMusic(dynamic_cast<MSceneSound*>(sound), fadeSeconds);
     };
-    world.readyScene = [](MScene& scene) {
+    world.readyScene = [](MScene& scene, bool hold) {
         MEngine* run = engine();
         if (!run)
             return;
         SceneLoadContext context = run->sceneLoadContext();
         scene.load(context);
         scene.prepare(context);
-        scene.acquireResources(context);
+        if (hold)
+            scene.acquireResources(context);
+    };
+    world.closeScene = [](MScene& scene) {
+        MEngine* run = engine();
+        if (run && run->navigation)
+            run->navigation->closeAtOnce(scene);
     };
     return world;
 }
@@ -45,7 +52,7 @@ bool MEngine::writeProfileFile(const std::string& path) {
     SaveWorld world = saveWorld();
     ProfileOffsets offsets;
     return stream.beginWrite(path, kSaveFormatVersion) &&
-           writeProfileContent(stream, world, script_->global(), offsets) && stream.commit();
+           writeProfileContent(stream, world, script_->global(), offsets) && stream.commitNow();
 }
 
 int MEngine::readProfileFile(const std::string& path, bool full) {

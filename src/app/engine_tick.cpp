@@ -32,6 +32,8 @@ void MEngine::gameTick() {
         if (KGameWindow* window = app.window())
             window->resetTiming(); // a long switch must not cause a burst of ticks
     }
+    if (nextRun_)
+        return; // a load or a new game ended this run
     serveSaveRequest();
     epochTime = Value::fromNumber(wallClockSeconds());
     if (active()) {
@@ -73,6 +75,7 @@ void MEngine::gameTick() {
             updateHover(scene->scope);
     clearInputEdges();
     collectGarbage();
+    atStart_ = false;
 }
 
 // Each pass runs over the scenes of the stack before the next begins.

@@ -46,7 +46,7 @@ void MEngine::advanceBy(double windowDeltaMs) {
             gameTick();
         }
     } else {
-        for (int i = 0; i < ticks; ++i) {
+        for (int i = 0; i < ticks && !nextRun_; ++i) {
             ++frameCounter;
             gameTick();
         }

@@ -15,6 +15,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -317,9 +318,14 @@ void HeadlessDriver::play(const ScriptedInput& input) {
     SDL_PushEvent(&event);
 }
 
-// The game state as a profile file, written or read between two frames.
+// The game state as a profile file, written or read between two frames. A
+// load begins at the start of the game, in the scene the player is in.
 void HeadlessDriver::saveOrLoad(const ScriptedInput& input) {
     MEngine* engine = app ? app->engine() : nullptr;
+    if (engine && input.verb == "load" && engine->started && !engine->atStart()) {
+        app->goOnInFreshRun(engine->handOver(engine->destination(), false));
+        engine = app->engine();
+    }
     bool ok = engine && (input.verb == "save" ? engine->writeProfileFile(input.text)
                                               : engine->readProfileFile(input.text, true) == 0);
     if (!ok) {
@@ -359,37 +365,51 @@ void HeadlessDriver::framePresented(int frame, KGameWindow& window) {
 }
 
 void HeadlessDriver::writeShot(KGameWindow& window, const std::string& path) {
-    int width = window.viewportWidth, height = window.viewportHeight;
-    if (!imageFitsPixelBuffer("Shot", width, height)) {
+    if (!writePicture(readPicture(window), path))
         ++failedShots_;
-        return;
-    }
+}
+
+Picture readPicture(KGameWindow& window) {
+    Picture picture;
+    const int width = window.viewportWidth, height = window.viewportHeight;
+    if (width <= 0 || height <= 0)
+        return picture;
     std::vector<uint32_t> rows(static_cast<size_t>(width) * height);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(window.viewportX, window.viewportY, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
     // GL rows run bottom to top; the surface has no alpha of its own.
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(rows.size());
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
-            imagePixelBuffer[static_cast<size_t>(y) * width + x] =
+            picture.pixels[static_cast<size_t>(y) * width + x] =
                 rows[static_cast<size_t>(height - 1 - y) * width + x] | 0xFF000000u;
     }
-    KImageInfo info;
-    info.width = static_cast<uint32_t>(width);
-    info.height = static_cast<uint32_t>(height);
-    info.hasAlpha = 1;
-    info.isUncompressed = 1;
+    return picture;
+}
+
+bool writePicture(const Picture& picture, const std::string& path) {
+    bool written = imageFitsPixelBuffer("Shot", picture.width, picture.height) && !picture.pixels.empty();
     uint8_t* png = nullptr;
     size_t size = 0;
     std::FILE* file = nullptr;
-    bool written = imageHandlerForFormat(K_IMAGE_PNG)->encode(&png, &size, &info, 0) &&
-                   (file = openFileUtf8(path.c_str(), "wb")) && std::fwrite(png, 1, size, file) == size;
+    if (written) {
+        std::copy(picture.pixels.begin(), picture.pixels.end(), imagePixelBuffer);
+        KImageInfo info;
+        info.width = static_cast<uint32_t>(picture.width);
+        info.height = static_cast<uint32_t>(picture.height);
+        info.hasAlpha = 1;
+        info.isUncompressed = 1;
+        written = imageHandlerForFormat(K_IMAGE_PNG)->encode(&png, &size, &info, 0) &&
+                  (file = openFileUtf8(path.c_str(), "wb")) && std::fwrite(png, 1, size, file) == size;
+    }
     if (file && std::fclose(file) != 0)
         written = false;
     delete[] png;
-    if (!written) {
+    if (!written)
         logMessage("Headless: cannot write the shot '%s', ERROR", path.c_str());
-        ++failedShots_;
-    }
+    return written;
 }
 
 bool runDriven(HeadlessDriver& driver, bool streaming) {

@@ -10,6 +10,7 @@
 #include "engine/window/input_source.h"
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -34,6 +35,18 @@ bool parseInputScript(const std::string& text, std::vector<ScriptedInput>& out, 
 // The virtual key and SDL key of a key name of the input script; false
 // for unknown names.
 bool scriptedKey(const std::string& name, int& virtualKey, int& sdlKey);
+
+// A picture of the game viewport: 0xAARRGGBB pixels, top row first.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// The window's game viewport as the last frame drew it.
+Picture readPicture(KGameWindow& window);
+// The picture as a PNG file; false (with a log line) when it cannot be
+// written.
+bool writePicture(const Picture& picture, const std::string& path);
 
 class HeadlessDriver : public LoopDriver, public FrameClock, public KInputSource {
 public:

@@ -85,7 +85,7 @@ std::unique_ptr<HeadlessDriver> makeDriver(const PlayerOptions& options) {
     return std::make_unique<HeadlessDriver>(options, std::move(inputs));
 }
 
-// glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR]
+// glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves]
 int runProve(int argc, char** argv) {
     ProveOptions options;
     std::string error;

@@ -105,11 +105,26 @@ bool MApplication::run() {
     return true;
 }
 
+// A run that follows another finds the pointer where the player left it:
+// the engine's pointer moves only when the polled position changes.
+void MApplication::startRun() {
+    startEngine();
+    engine_->display = {fullscreenWanted(options, platform), aspectModeInForce(options, platform)};
+    engine_->input.pointerX = input.pointerX;
+    engine_->input.pointerY = input.pointerY;
+}
+
+void MApplication::goOnInFreshRun(RunHandover handover) {
+    handover.music = engine_->soundPlayer->giveUpMusic();
+    stopEngine();
+    restartSceneName() = handover.scene;
+    startRun();
+    engine_->startFrom(std::move(handover));
+}
+
 void MApplication::runFrame(int frame) {
-    if (!engine_) {
-        startEngine();
-        engine_->display = {fullscreenWanted(options, platform), aspectModeInForce(options, platform)};
-    }
+    if (!engine_)
+        startRun();
     if (driver)
         driver->beginFrame(frame);
     window_->processMessages();
@@ -126,7 +141,9 @@ void MApplication::runFrame(int frame) {
         }
         if (devTools)
             devTools->afterStep();
-        if (engine->endRequested) {
+        if (std::unique_ptr<RunHandover> next = engine->takeNextRun()) {
+            goOnInFreshRun(std::move(*next));
+        } else if (engine->endRequested) {
             if (engine->restartRequested)
                 stopEngine();
             else

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/engine.h"
+#include "app/prove_saves.h"
 #include "script/array_object.h"
 #include "game/hints.h"
 #include "game/navigation.h"
@@ -85,7 +86,11 @@ ProveDriver::ProveDriver(const ProveOptions& options, std::vector<ScriptedInput>
         shotsDir_ = std::filesystem::absolute(options.shotsDir, error).string();
     // A step's picture is chosen only once its frame has been drawn.
     drawsEveryFrame = !shotsDir_.empty();
+    if (options.saves)
+        saves_ = std::make_unique<SaveCheck>(shotsDir_);
 }
+
+ProveDriver::~ProveDriver() = default;
 
 // Quiet includes the flights of found things: an item still on its way
 // into the panel cannot be taken from it yet.
@@ -141,6 +146,8 @@ void ProveDriver::beginFrame(int frame) {
         shotWanted_ = steps_; // this frame's picture; the next step waits a frame
         return;
     }
+    if (checkingSave())
+        return;
     proving_ = true;
     idleFrames_ = 0;
     pendingFrames_ = 0;
@@ -267,6 +274,8 @@ void ProveDriver::end(int status, const std::string& line) {
 
 void ProveDriver::framePresented(int frame, KGameWindow& window) {
     HeadlessDriver::framePresented(frame, window);
+    if (saves_)
+        saveCheckPresented(window);
     MEngine* running = engine();
     const bool ended = proving_ && status_ < 0 && (!running || running->endRequested);
     if (ended && !shotsDir_.empty())

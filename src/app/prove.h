@@ -19,14 +19,18 @@
 
 #include "app/headless.h"
 
+#include <memory>
+
 namespace glint {
 
 class MEngine;
+class SaveCheck;
 struct ScriptTask;
 
 class ProveDriver : public HeadlessDriver {
 public:
     ProveDriver(const ProveOptions& options, std::vector<ScriptedInput> inputs, std::FILE* out);
+    ~ProveDriver() override;
 
     void beginFrame(int frame) override;
     void framePresented(int frame, KGameWindow& window) override;
@@ -74,6 +78,18 @@ private:
     std::vector<int32_t> lastStates_;
     std::vector<Action> pending_;
     int shotWanted_ = 0, shotWritten_ = 0; // steps whose pictures are due, written
+
+    // --saves (prove_saves.cpp): each step's game goes through a save, a
+    // fresh run and a load before the next step. checkingSave is true
+    // while that holds the proof; saveCheckPresented takes the pictures.
+    enum class SaveStage { Idle, PictureBefore, RoundTrip, Settling, PictureAfter };
+    bool checkingSave();
+    void saveCheckPresented(KGameWindow& window);
+    std::unique_ptr<SaveCheck> saves_;
+    SaveStage saveStage_ = SaveStage::Idle;
+    int savesChecked_ = 0;   // steps whose game came back
+    int settlingFrames_ = 0; // a picture has waited for what still moves
+    Picture before_;
 };
 
 } // namespace glint

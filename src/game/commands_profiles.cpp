@@ -17,11 +17,13 @@ int currentOrNone() {
     return slot >= 1 && slot <= kProfileSlots ? slot : 0;
 }
 
+// A new game: it begins from the start of the game at the next scene switch.
 uint32_t commandResetProfile(Value*, int) {
     if (navigation)
         for (LayerSlot& slot : navigation->itemSlots)
             slot = LayerSlot{};
     served->clearProfileInfo();
+    served->newGameRequest = true;
     return 0;
 }
 

@@ -122,6 +122,10 @@ public:
     void changeCount(InventoryItem& item, int32_t countDelta, int32_t usedDelta, int32_t index);
     void addItem(InventoryItem& item, int32_t index);
     void removeItem(InventoryItem& item, int32_t scrollBack);
+    // Each panel shows its last items at once, as after the latest find: a
+    // saved game keeps what the panels hold, not how far they were
+    // scrolled.
+    void showLastItems();
     // Script commands: use up pieces (a negative count clears both
     // counts), put another item in an item's place, empty every panel.
     void use(InventoryItem& item, int32_t pieces);

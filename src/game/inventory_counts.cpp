@@ -45,6 +45,14 @@ void MInventory::addItem(InventoryItem& item, int32_t index) {
     updateItem(item);
 }
 
+void MInventory::showLastItems() {
+    for (InventoryPanel& panel : panels) {
+        panel.firstVisible = std::max(static_cast<int32_t>(panel.items.size()) - layout.visibleItems, 0);
+        panel.scroll = static_cast<float>(panel.firstVisible);
+        panel.scrollSpeed = 0;
+    }
+}
+
 void MInventory::removeItem(InventoryItem& item, int32_t scrollBack) {
     // A close-up open from the inventory keeps its item in view.
     if (item.itemScene && !item.holder && navigation_.itemSceneShown(item.itemScene))

@@ -118,6 +118,13 @@ void MNavigation::startOpening(LayerSlot& slot) {
     scene.acquireResources(context);
 }
 
+void MNavigation::closeAtOnce(MScene& scene) {
+    callOnClose(scene);
+    host_.stopSceneSounds(scene);
+    scene.cells.isOpened = Value::fromNumber(0);
+    scene.releaseResources(host_.loadContext());
+}
+
 void MNavigation::startClosing(LayerSlot& slot) {
     raise(slot.scene->entry.close);
     host_.hideInventory();

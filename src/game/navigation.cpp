@@ -223,7 +223,8 @@ void MNavigation::switchStep0() {
         else if (ambientChange && currentAmbient)
             host_.resources().release(currentAmbient);
     }
-    host_.serveSaveRequests(profileSlot());
+    if (!host_.serveSaveRequests(profileSlot(), target))
+        return;
     setPlayScene(target);
     nextPlayScene = nullptr;
     nextPlaySceneValue = Value();

@@ -42,8 +42,10 @@ public:
     // Scripts still wait for something in the scene.
     virtual bool sceneIsBusy(const MScene* scene) const = 0;
     virtual void dropTakenObject() = 0;
-    // The pending autosave and load requests, for a profile slot above 0.
-    virtual void serveSaveRequests(int profileSlot) = 0;
+    // The pending autosave and load requests, for a profile slot above 0,
+    // as the switch to target begins; false when the switch goes no further
+    // in this run (a load or a new game goes on in a fresh one).
+    virtual bool serveSaveRequests(int profileSlot, MScene* target) = 0;
     // Stop looped and queued sounds before a switch, and a scene's sounds.
     virtual void stopSwitchSounds() = 0;
     // The flights of found objects end at once, their items in place.
@@ -78,6 +80,9 @@ public:
     // close: the highest idle sub-scene, else the item scene, else the zoom
     // zone; seconds 0 takes the scene's "Close_time".
     void closeTop(float seconds);
+    // A scene a slot has let go of (a load emptied it): closed as closing
+    // ends, without its signals, which no pass would run any more.
+    void closeAtOnce(MScene& scene);
 
     // The steps of the game tick, in the order the tick calls them.
     void advanceSwitch();      // while switching

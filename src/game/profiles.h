@@ -6,8 +6,10 @@
 // serves those requests at the scene switch and in the game tick.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/profile_file.h"
 
@@ -29,6 +31,17 @@ enum SaveRequest : int32_t {
 
 // LoadProfilesResult when the list was read but a slot had to go.
 constexpr int kProfileDropped = -3;
+
+// The profiles as a run hands them to the run that replaces it when the
+// game goes back to its start for a load or a new game. The slots, the
+// current slot, the results scripts read and the profile information in
+// memory belong to the player, not to the game left behind, so they stay
+// as they are, saved or not.
+struct ProfileCarry {
+    Value index, version, loadProfilesResult, loadResult;
+    Value names[kProfileSlots];
+    std::vector<uint8_t> information; // the information section on a stream of its own
+};
 
 class MProfiles {
 public:
@@ -76,6 +89,17 @@ public:
     void serveSwitchRequests(int slot);
     int32_t saveRequest = kNoSaveRequest;
     bool loadRequest = false;
+    // reset_profile: the next scene switch begins a new game from the
+    // start of the game (MEngine::serveSwitchRequests).
+    bool newGameRequest = false;
+
+    // For the run that replaces this one (profile_carry.cpp): carry, then
+    // in the new run takeSlots where loading step 9 would read the list,
+    // and takeInformation once the baseline is taken, so that the
+    // information stays changed and goes into the next save.
+    ProfileCarry carry();
+    void takeSlots(const ProfileCarry& carried);
+    void takeInformation(const ProfileCarry& carried);
 
     Value maxProfiles, index, version, loadProfilesResult, loadResult;
     Value names[kProfileSlots]; // the cells of "Profile_names[]"

@@ -258,6 +258,8 @@ MElement* asElement(ScriptElement* e) { return dynamic_cast<MElement*>(e); }
 void apply(MElement& e, ElementFields& f) {
     const uint32_t m = f.mask;
     MScene* scene = e.owner();
+    if (scene && !scene->prepared)
+        e.flags |= kElementRestored;
     bool loop = has(m, 1);
     setFlag(e, kElementClockLoops, loop);
     setFlag(e, kElementPositionLocked, has(m, 2));
@@ -310,6 +312,8 @@ void apply(MElement& e, ElementFields& f) {
         std::copy(f.tint, f.tint + 3, e.tint);
     if (has(m, 13))
         e.setParent(asElement(f.parent));
+    // The flag says a script moved it since the baseline, as the save says.
+    setFlag(e, kElementParentChanged, has(m, 13));
     for (int i = 0; i < 3; ++i)
         if (has(m, 14 + i))
             e.setOffsetComponent(i, f.offset[i]);

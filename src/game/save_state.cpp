@@ -91,6 +91,8 @@ bool musicRecord(SaveStream& s, SaveWorld& world) {
         music = world.currentMusic();
     if (!soundReference(s, music))
         return false;
+    if (s.trace && s.reading())
+        s.trace->field("music", s.trace->lastValue);
     if (s.reading() && !s.probe && world.requestMusic)
         world.requestMusic(music, 0.5f);
     return true;
@@ -154,6 +156,8 @@ bool panelsSection(SaveStream& s, SaveWorld& world, bool applies) {
         if (item && item->panel)
             world.inventory->addItem(*item, -1);
     }
+    if (applies && world.inventory)
+        world.inventory->showLastItems();
     if (s.trace)
         s.trace->endArray();
     return true;
@@ -166,7 +170,7 @@ bool scenesSection(SaveStream& s, SaveWorld& world, bool applies) {
                 if (!serializable(*scene))
                     continue;
                 Symbol* name = scene->name;
-                if (!s.nameField(name) || !sceneRecord(s, scene) || !s.checkpoint())
+                if (!s.nameField(name) || !sceneRecord(s, scene, &world) || !s.checkpoint())
                     return false;
             }
         return endOfSection(s);
@@ -185,7 +189,7 @@ bool scenesSection(SaveStream& s, SaveWorld& world, bool applies) {
         if (s.trace)
             s.trace->beginObject(nullptr);
         traceName(s, name);
-        if (!sceneRecord(s, scene) || !s.checkpoint())
+        if (!sceneRecord(s, scene, &world) || !s.checkpoint())
             return false;
         if (s.trace)
             s.trace->endObject();
@@ -195,7 +199,9 @@ bool scenesSection(SaveStream& s, SaveWorld& world, bool applies) {
     return true;
 }
 
-void showInSlot(LayerSlot& slot, MScene* scene) {
+void showInSlot(LayerSlot& slot, MScene* scene, const SaveWorld* world) {
+    if (slot.scene && slot.scene != scene && world && world->closeScene)
+        world->closeScene(*slot.scene);
     slot = LayerSlot{};
     if (!scene)
         return;
@@ -217,9 +223,9 @@ bool itemSlotsSection(SaveStream& s, SaveWorld& world, bool applies) {
             s.trace->item(s.trace->lastValue);
         if (applies && world.itemSlots) {
             MScene* shown = asScene(scene);
-            showInSlot(world.itemSlots[i], shown);
+            showInSlot(world.itemSlots[i], shown, &world);
             if (shown && world.readyScene)
-                world.readyScene(*shown);
+                world.readyScene(*shown, true);
         }
     }
     if (s.trace && s.reading())
@@ -317,7 +323,7 @@ std::vector<ScriptSound*> soundsOf(MScene& scene) {
 
 } // namespace
 
-bool sceneRecord(SaveStream& s, MScene* scene) {
+bool sceneRecord(SaveStream& s, MScene* scene, SaveWorld* world) {
     MScene* target = s.reading() && s.probe ? nullptr : scene;
     if (!elementsSection(s, target))
         return false;
@@ -343,9 +349,16 @@ bool sceneRecord(SaveStream& s, MScene* scene) {
         return false;
     if (s.reading() && (ticks < 0 || ticks > kMaxSceneTicks))
         return s.fail();
+    if (s.trace && s.reading()) {
+        s.trace->field("ticks", std::to_string(ticks));
+        s.trace->field("zoom_slot", s.trace->lastValue);
+    }
     if (target && s.reading()) {
         target->tickCounter = ticks;
-        showInSlot(target->zoomSlot, asScene(zoomed));
+        MScene* shown = asScene(zoomed);
+        showInSlot(target->zoomSlot, shown, world);
+        if (shown && world && world->readyScene)
+            world->readyScene(*shown, false);
     }
     if (target) {
         target->drawOrderDirty = true;

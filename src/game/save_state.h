@@ -27,14 +27,19 @@ struct SaveWorld {
     MInventory* inventory = nullptr;
     LayerSlot* itemSlots = nullptr; // kItemSlots of them
     MScene* playScene = nullptr;
-    // The music: what plays now, and the request to play a sound as the
-    // music with a fade (null fades it out). Left null, the state stores
-    // no music and ignores it.
+    // The music: the tune the game is set on (the one a cross-fade goes
+    // to), and the request to play a sound as the music with a fade (null
+    // fades it out). Left null, the state stores no music and ignores it.
     ScriptSound* (*currentMusic)() = nullptr;
     void (*requestMusic)(ScriptSound* sound, float fadeSeconds) = nullptr;
-    // A scene put back into an item slot is made ready to show as opening
-    // makes it: loaded, prepared and holding its pictures and sounds.
-    void (*readyScene)(MScene& scene) = nullptr;
+    // A scene put back into a slot is made ready to show as opening makes
+    // it: loaded and prepared, and with hold holding its pictures and
+    // sounds (a zoom zone holds them with its parent scene).
+    void (*readyScene)(MScene& scene, bool hold) = nullptr;
+    // A scene a slot lets go of when the load empties the slot or shows
+    // another scene there is closed as closing ends: its "on_close", its
+    // sounds stopped, "Is_opened" 0 and its resources released.
+    void (*closeScene)(MScene& scene) = nullptr;
 };
 
 // A profile-information read that looks one key up instead of applying:
@@ -50,8 +55,9 @@ struct SaveKeyLookup {
 void takeSavegameBaseline(MSceneRegistry& scenes, ScriptHeap& heap);
 
 bool gameStateRecord(SaveStream& s, SaveWorld& world);
-// scene may be null when reading (read into nothing).
-bool sceneRecord(SaveStream& s, MScene* scene);
+// scene may be null when reading (read into nothing); world readies the
+// scene a zoom slot shows again (may be null).
+bool sceneRecord(SaveStream& s, MScene* scene, SaveWorld* world);
 // Writing: the element's name and fields. Reading (the name already read
 // by the scene record): element may be null.
 bool elementRecord(SaveStream& s, MElement* element);

@@ -197,6 +197,15 @@ bool SaveStream::commit() {
     return writePlayerFile(path_, buffer_, backups);
 }
 
+bool SaveStream::commitNow() {
+    if (!writing_)
+        return true;
+    if (failed_)
+        return false;
+    finishPlayerFileWrites();
+    return writePlayerFile(path_, buffer_, backups);
+}
+
 bool SaveStream::checkpoint() {
     if (failed_)
         return false;

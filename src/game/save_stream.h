@@ -71,6 +71,11 @@ public:
     // they are written here, false when they cannot be. Reading: nothing,
     // true.
     bool commit();
+    // Writing: the file's new content on disk before it returns, after the
+    // writes handed to the active SaveWriter before it; false when it
+    // cannot be written. For those who read the file back at once or
+    // report it (the headless player, glint prove --saves).
+    bool commitNow();
 
     bool checkpoint();
     // Writing: bytes as they are stored in a file, copied to the same

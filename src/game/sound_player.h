@@ -15,10 +15,12 @@
 #include "script/value.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace glint {
 
+class KSoundObject;
 class MConfiguration;
 class MNavigation;
 class MResourceManager;
@@ -28,6 +30,22 @@ class MSoundFile;
 struct OptionCells;
 
 enum MusicState : int32_t { kMusicIdle = 0, kMusicPlaying = 1, kMusicFadingOut = 2 };
+
+// The music as a run hands it to the run that replaces it (a load or a new
+// game), so that it plays on without a break: the scene and sound that
+// name it, its playing stream and where its fade stands.
+struct MusicCarry {
+    MusicCarry();
+    ~MusicCarry();
+    MusicCarry(MusicCarry&&) noexcept;
+    MusicCarry& operator=(MusicCarry&&) noexcept;
+
+    Symbol* scene = nullptr;
+    Symbol* sound = nullptr;
+    std::unique_ptr<KSoundObject> stream;
+    float level = 0;
+    int32_t fadeTicks = 0;
+};
 
 class MSoundPlayer {
 public:
@@ -66,7 +84,17 @@ public:
     // A sound stopped at once and dropped from the playing list.
     void stopNow(MSceneSound& sound);
 
+    // The music that plays now leaves with the carry (its file keeps no
+    // stream); nothing when no music plays, or it is fading out.
+    MusicCarry giveUpMusic();
+    // In a new run: the carried stream plays on as sound, the music.
+    void takeUpMusic(MusicCarry carried, MSceneSound& sound);
+
     MSceneSound* currentMusic() const { return currentMusic_; }
+    // The tune the game is set on: the one a change of music goes to (none
+    // when the music fades out to silence), else the one that plays. A
+    // save keeps it.
+    MSceneSound* wantedMusic() const { return musicState_ == kMusicPlaying ? currentMusic_ : pendingMusic_; }
     int32_t musicState() const { return musicState_; }
     float musicLevel() const { return musicLevel_; }
 

@@ -4,6 +4,7 @@
 #include "game/sound_player.h"
 
 #include "app/options.h"
+#include "engine/sound/sound_object.h"
 #include "game/navigation.h"
 #include "resource/resource_manager.h"
 #include "resource/sound_file.h"
@@ -210,6 +211,37 @@ void MSoundPlayer::requestMusic(MSceneSound* sound, float seconds) {
     } else {
         pendingMusic_ = nullptr;
     }
+}
+
+MusicCarry::MusicCarry() = default;
+MusicCarry::~MusicCarry() = default;
+MusicCarry::MusicCarry(MusicCarry&&) noexcept = default;
+MusicCarry& MusicCarry::operator=(MusicCarry&&) noexcept = default;
+
+MusicCarry MSoundPlayer::giveUpMusic() {
+    MusicCarry carried;
+    if (musicState_ != kMusicPlaying || !currentMusic_ || !currentMusic_->file->isPlaying())
+        return carried;
+    const MScene* scene = currentMusic_->owner();
+    carried.scene = scene ? scene->name : nullptr;
+    carried.sound = currentMusic_->name;
+    carried.stream = std::move(currentMusic_->file->sound);
+    carried.level = musicLevel_;
+    carried.fadeTicks = musicFadeTicks_;
+    return carried;
+}
+
+void MSoundPlayer::takeUpMusic(MusicCarry carried, MSceneSound& sound) {
+    MSoundFile& file = *sound.file;
+    resources_.acquire(&file, true);
+    file.sound = std::move(carried.stream);
+    currentMusic_ = &sound;
+    music_ = soundValue(currentMusic_);
+    pendingMusic_ = nullptr;
+    musicState_ = kMusicPlaying;
+    musicLevel_ = carried.level;
+    musicFadeTicks_ = carried.fadeTicks;
+    updateMusicVolume();
 }
 
 void MSoundPlayer::switchAmbient(MSceneSound* sound) {

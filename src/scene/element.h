@@ -39,6 +39,9 @@ constexpr uint32_t kElementVisible = 0x2;
 constexpr uint32_t kElementActive = 0x4;
 constexpr uint32_t kElementClockLoops = 0x8; // its time control reports no activity
 constexpr uint32_t kElementArrayMember = 0x10;
+// A loaded game gave it its saved state before its scene was first shown:
+// preparing the scene keeps that state (position, clock, parent).
+constexpr uint32_t kElementRestored = 0x20;
 constexpr uint32_t kElementPositionLocked = 0x40;
 constexpr uint32_t kElementDepthLocked = 0x80;
 constexpr uint32_t kElementAngleLocked = 0x100;

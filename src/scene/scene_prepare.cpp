@@ -93,12 +93,17 @@ private:
         parseImageSpec(context_.resources, element->visual->image, spec.c_str(), spec_context);
     }
 
+    // Scene files place top-level elements relative to the centre of the
+    // game area; a position a loaded game restored is a place on screen
+    // already, and so are its clock and its parent.
     void prepareElement(MElement& element) {
-        if (!element.parent) {
+        const bool restored = element.hasFlag(kElementRestored);
+        if (!element.parent && !(restored && element.hasFlag(kElementPositionLocked))) {
             element.channels[kChannelX] += context_.app.settings.screenW * 0.5f;
             element.channels[kChannelY] += context_.app.settings.screenH * 0.5f;
         }
-        element.flags &= ~kElementParentChanged;
+        if (!restored)
+            element.flags &= ~kElementParentChanged;
         MElementVisual& visual = *element.visual;
         if (visual.kindFlags & kVisualParticleSystem)
             prepareParticles(element);
@@ -110,7 +115,11 @@ private:
         if (name.ends_with("_h"))
             if (MElement* target = scene_.findElement(intern(name.substr(0, name.size() - 2))))
                 scene_.addHoverLink(target, &element, 1);
-        startClock(element);
+        if (restored)
+            element.markTransformDirty();
+        else
+            startClock(element);
+        element.flags &= ~kElementRestored;
     }
 
     void prepareParticles(MElement& element) {

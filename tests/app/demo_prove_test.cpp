@@ -1,5 +1,6 @@
 // The sample game proved finishable: from its menu, by its own hints, to
-// the ending and the restart at the menu.
+// the ending and the restart at the menu; and with every step's game
+// saved and loaded again on the way.
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,19 @@ TEST(DemoProve, FinishesTheGameFromTheMenuByItsHints) {
     EXPECT_NE(result.out.find(" in cellar_ho: find_wick: click "), std::string::npos) << result.out;
     EXPECT_NE(result.out.find(" in lamp_room: fit_wick: take item_wick at "), std::string::npos) << result.out;
     EXPECT_NE(result.out.find(" in sub_ending: finish: click "), std::string::npos) << result.out;
+}
+
+// After every step the game is saved, loaded into a fresh run and compared
+// with itself, and the proof goes on from the loaded game: every save of
+// the sample game comes back, and the game is still finished.
+TEST(DemoProve, EverySaveComesBackOnTheWayToTheEnding) {
+    TempDir home;
+    const std::filesystem::path demo = sourceDir() / "games" / "demo";
+    CommandResult result = runCommand("XDG_DATA_HOME=" + shellQuote(home.str()) + " " + shellQuote(playerPath()) +
+                                      " prove " + shellQuote(demo.string()) + " --saves --input " +
+                                      shellQuote((demo / "prove_start.txt").string()));
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(std::regex_search(result.out, std::regex("\\nfinished in [0-9]+ steps\\n$"))) << result.out;
 }
 
 } // namespace

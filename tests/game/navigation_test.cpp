@@ -56,8 +56,9 @@ struct NavigationTest : EngineFixture {
         // The porch sends the player on into the hall as soon as it opens.
         file("data/porch/_porch.scene", "{}");
         file("data/porch/porch.script", room + "on !open {\n  goto +hall\n}\n");
-        scene("startup/zz_desk", "");
-        scene("startup/item_key", "");
+        const char* closes = "fun on_close {\n  add #closes 1\n}\n";
+        scene("startup/zz_desk", closes);
+        scene("startup/item_key", closes);
         scene("sub_letter", "init {\n  set #Layer 5\n}\n" + record);
         scene("sub_note", "init {\n  set #Layer 5\n  set #Open_time 0.2\n}\n" + record);
         scene("sub_map", "init {\n  set #Layer 3\n  set #Is_passive_scene 1\n}\nalways {\n  add #runs 1\n}\n");
@@ -207,6 +208,26 @@ TEST_F(NavigationTest, CloseTakesTheSubSceneThenTheItemSceneThenTheZoomZone) {
     EXPECT_EQ(engine->activeScene(), find("startup"));
     nav->closeTop(0);
     EXPECT_TRUE(nav->playScene->zoomSlot.idle()) << "nothing left to close";
+}
+
+// A load read into the running game that empties the zoom and item slots
+// closes the scenes they showed.
+TEST_F(NavigationTest, ALoadThatEmptiesASlotClosesItsScene) {
+    find("startup")->cells.isSerializable = Value::fromNumber(1);
+    const std::string nothingOpen = (game / "nothing_open.profile").string();
+    ASSERT_TRUE(engine->writeProfileFile(nothingOpen));
+    openAndSettle("zz_desk");
+    openAndSettle("item_key");
+    ASSERT_EQ(find("startup")->zoomSlot.scene, find("zz_desk"));
+    ASSERT_EQ(nav->playItemSlot()->scene, find("item_key"));
+    ASSERT_EQ(engine->readProfileFile(nothingOpen, true), 0);
+    EXPECT_EQ(find("startup")->zoomSlot.scene, nullptr);
+    EXPECT_EQ(nav->playItemSlot()->scene, nullptr);
+    for (const char* name : {"zz_desk", "item_key"}) {
+        EXPECT_EQ(variable(name, "closes").number, 1) << name;
+        EXPECT_EQ(find(name)->cells.isOpened.number, 0) << name;
+        EXPECT_FALSE(find(name)->resourcesHeld) << name;
+    }
 }
 
 TEST_F(NavigationTest, AScriptAnimationKeepsTheGameWaiting) {

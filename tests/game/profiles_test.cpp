@@ -68,9 +68,17 @@ struct ProfilesTest : EngineFixture {
         ASSERT_TRUE(callScopeFunction(scope ? *scope : engine->scriptSystem().global(), intern(function), nullptr, 0));
     }
     Scope& startup() { return engine->findScene(intern("startup"))->scope; }
+    // Frames of 10 ms; a load or a new game goes on in a fresh run, as the
+    // main loop hands it on.
     void ticks(int count) {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             engine->advanceBy(10);
+            if (std::unique_ptr<RunHandover> next = engine->takeNextRun()) {
+                app->goOnInFreshRun(std::move(*next));
+                engine = app->engine();
+                profiles = engine->profiles.get();
+            }
+        }
     }
     // Three named slots with files, the third current, and the list.
     void threeProfiles() {

@@ -55,6 +55,14 @@ protected:
         image("data/hall/bg.png", "rgb(60,30,30)");
         image("data/hall/bell.png", "rgb(220,200,60)");
     }
+    // Both rooms are kept in saved games.
+    void saveRooms() {
+        for (const char* script : {"data/startup/startup.script", "data/hall/hall.script"}) {
+            std::string text = readFile(game / script);
+            text.replace(text.find("init {\n"), 7, "init {\n  set #Is_serializable 1\n");
+            file(script, text);
+        }
+    }
     CommandResult prove(const std::string& options = "") {
         return runCommand(shellQuote(playerPath()) + " prove " + shellQuote(game.str()) + options);
     }
@@ -168,10 +176,62 @@ INSTANTIATE_TEST_SUITE_P(
         StuckCase{"StepLimit", kBell, " --steps 2", "stuck after 2 steps in startup: no end within 2 steps"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// With --saves every step's game is saved, loaded into a fresh run and
+// compared; the small game, whose room and hall are saved with it, comes
+// back each time.
+TEST_F(ProvePlayTest, EverySaveOfTheGameComesBack) {
+    makeGame(kBell);
+    saveRooms();
+    CommandResult result = prove(" --saves");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(lastLine(result.out), "finished in 4 steps") << result.out;
+}
+
+struct LostCase {
+    const char* name;
+    const char* found; // what the key's find does besides
+    const char* more;  // more of the room's script
+    const char* lastLine;
+    std::vector<const char*> besideShots;
+};
+
+void PrintTo(const LostCase& c, std::ostream* out) { *out << c.name; }
+
+class ProveSavesTest : public ProvePlayTest, public ::testing::WithParamInterface<LostCase> {};
+
+TEST_P(ProveSavesTest, ReportsWhatDoesNotComeBack) {
+    makeGame(kBell);
+    saveRooms();
+    std::string room = readFile(game / "data/startup/startup.script");
+    room.replace(room.find("    complete\n    enable @open_chest"), 0, GetParam().found);
+    file("data/startup/startup.script", room + GetParam().more);
+    CommandResult result = prove(" --saves --shots " + shellQuote((out / "shots").string()));
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_EQ(lastLine(result.out).substr(0, std::string(GetParam().lastLine).size()), GetParam().lastLine)
+        << result.out;
+    for (const char* name : GetParam().besideShots)
+        EXPECT_TRUE(std::filesystem::exists(out / "shots" / name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, ProveSavesTest,
+    ::testing::Values(
+        // A copy made at run time is no part of a saved game.
+        LostCase{"ElementMadeAtRunTime", "    new #copy $chest\n    move #copy 40 200\n", "",
+                 "stuck after 1 steps in startup: the save does not come back: the saves differ in "
+                 "game_state.scenes[startup].elements[ELEMENT]",
+                 {"step-0001-saved.profile", "step-0001-loaded.profile"}},
+        // The chest dims while a variable that is never saved says so.
+        LostCase{"StateInAnUnsavedVariable", "    set #Dim 1\n",
+                 "always {\n  if #Dim {\n    blend $chest 0.4\n  }\n  else {\n    blend $chest 1\n  }\n}\n",
+                 "stuck after 1 steps in startup: the save does not come back: the picture differs in 48x32 at 196,104",
+                 {"step-0001-saved.png", "step-0001-loaded.png", "step-0001-difference.png"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ProvePlayTest, RejectsAnUnusableCommandLine) {
     CommandResult result = runCommand(shellQuote(playerPath()) + " prove");
     EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("usage: glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR]"),
+    EXPECT_NE(result.err.find("usage: glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves]"),
               std::string::npos);
 }
 

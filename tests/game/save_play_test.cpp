@@ -157,6 +157,63 @@ TEST_F(SavePlayTest, AResetStateLoadRestoresOnlyTheMusic) {
         EXPECT_EQ(dump.out.find(text), std::string::npos) << text << " in " << dump.out;
 }
 
+// A save made while one tune gives way to another keeps the one the game
+// goes to, and so does a save made right after loading it, before the
+// loaded game has shown its room.
+TEST_F(SavePlayTest, ASaveKeepsTheTuneTheGameGoesTo) {
+    file("data/startup/_sounds/_sounds.cfg", "m_theme=L\r\nm_other=L\r\n");
+    for (const char* tune : {"m_theme", "m_other"})
+        ASSERT_EQ(runCommand("sox -n -r 22050 -c 1 " +
+                             shellQuote((game / "data/startup/_sounds" / (std::string(tune) + ".ogg")).string()) +
+                             " synth 1 sine 440 vol 0.5")
+                      .status,
+                  0);
+    std::string script = readFile((game / "data/startup/startup.script").string());
+    script.replace(script.find("init {\n"), 7, "init {\n  enable @change\n");
+    file("data/startup/startup.script", script + "on !opened {\n  music *m_theme\n}\n"
+                                                 "action change hand $bg ? {\n  do {\n    music *m_other 2\n  }\n}\n");
+    CommandResult run = play(160, "100 click 20 20\n120 save " + saved("changing.profile") + "\n", {});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(musicOf("changing.profile"), "startup.m_other");
+    CommandResult again =
+        play(90, "80 load " + saved("changing.profile") + "\n80 save " + saved("again.profile") + "\n", {});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(musicOf("again.profile"), "startup.m_other");
+}
+
+// Finds scroll a panel longer than its slots to the latest one; a game
+// continued there shows the same items, though no saved game holds how far
+// a panel was scrolled.
+TEST_F(SavePlayTest, APanelScrolledToTheLatestFindComesBackScrolled) {
+    std::string config = readFile((game / "data/game.cfg").string());
+    config.replace(config.find("inventory_visible_items=4"), 25, "inventory_visible_items=2");
+    file("data/game.cfg", config);
+    std::string finds;
+    for (const char* thing : {"coin", "key", "note"})
+        finds += std::string("action find_") + thing + " hand $" + thing + " ? {\n  do {\n    hide $" + thing +
+                 "\n    start_picking_anim $" + thing + "\n  }\n}\n";
+    file("data/startup/startup.script",
+         finds + "init {\n  set #Is_serializable 1\n  set $coin.item ^item_coin\n  set $key.item ^item_key\n"
+                 "  set $note.item ^item_letter\n  enable @find_coin\n  enable @find_key\n  enable @find_note\n}\n");
+    CommandResult first = play(510, "80 click 60 80\n90 click 160 60\n100 click 260 80\n500 save " +
+                                        saved("three.profile") + "\n",
+                               {{500, "three"}});
+    ASSERT_EQ(first.status, 0) << first.err;
+    CommandResult second = play(200, "80 load " + saved("three.profile") + "\n", {{180, "loaded"}});
+    ASSERT_EQ(second.status, 0) << second.err;
+    expectPngMatches(readFile(shot("loaded")), shot("three"), 0);
+}
+
+// A save the disk refuses fails the run, though the player's own saves are
+// written behind the game: the file is there once the line has run.
+TEST_F(SavePlayTest, ASaveThatCannotBeWrittenFailsTheRun) {
+    writeFile(saved("taken"), "a file where the save wants a folder");
+    const std::string path = saved("taken") + "/game.profile";
+    CommandResult run = play(100, "90 save " + path + "\n", {});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("headless: save " + path + " failed at frame 90"), std::string::npos) << run.err;
+}
+
 TEST_F(SavePlayTest, ADamagedFileIsRefusedAndNamesItsSection) {
     ASSERT_EQ(play(100, "90 save " + saved("game.profile") + "\n", {}).status, 0);
     std::string bytes = readFile(saved("game.profile"));

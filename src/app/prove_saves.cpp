@@ -1,0 +1,326 @@
+#include "app/prove_saves.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+#include "app/application.h"
+#include "app/engine.h"
+#include "app/prove.h"
+#include "engine/render/render_state.h"
+#include "game/inventory.h"
+#include "game/profile_file.h"
+#include "game/save_trace.h"
+#include "scene/scene.h"
+
+namespace glint {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A channel that moves less than this is the same picture: software
+// rendering rounds the same quads alike, but what animates drifts.
+constexpr int kChannelTolerance = 24;
+// Regions of fewer pixels are sparks and dust of particle effects, whose
+// random numbers follow another path in a fresh run.
+constexpr int kLeastRegion = 64;
+constexpr int kMostSettlingFrames = 1000;
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The listing of a profile file, as glint-tool save dump prints it.
+std::string listing(const std::vector<uint8_t>& bytes) {
+    SaveStream s;
+    SaveTrace trace;
+    if (s.openBytes(bytes) != kSaveOpened)
+        return "";
+    s.probe = true;
+    s.trace = &trace;
+    trace.beginObject(nullptr);
+    SaveWorld world;
+    ProfileOffsets offsets;
+    if (!readProfileContent(s, world, nullptr, true, nullptr, offsets))
+        return "";
+    trace.endObject();
+    return trace.json;
+}
+
+// The place of a position in a listing: the keys that lead to it, and the
+// items of arrays by their "name" where they have one.
+std::string placeIn(const std::string& json, size_t position) {
+    struct Level {
+        bool array = false;
+        int index = 0;
+        std::string key, name;
+    };
+    std::vector<Level> levels;
+    for (size_t i = 0; i < position && i < json.size(); ++i) {
+        const char c = json[i];
+        if (c == '"') {
+            std::string text;
+            for (++i; i < json.size() && json[i] != '"'; ++i)
+                text += json[i] == '\\' && i + 1 < json.size() ? json[++i] : json[i];
+            if (levels.empty() || levels.back().array)
+                continue;
+            Level& object = levels.back();
+            if (i + 1 < json.size() && json[i + 1] == ':')
+                object.key = text;
+            else if (object.key == "name")
+                object.name = text;
+        } else if (c == '{' || c == '[') {
+            levels.push_back({c == '[', 0, "", ""});
+        } else if ((c == '}' || c == ']') && !levels.empty()) {
+            levels.pop_back();
+        } else if (c == ',' && !levels.empty() && levels.back().array) {
+            ++levels.back().index;
+        }
+    }
+    // An item that begins at the position (one listing has it, the other
+    // does not) goes by its own name.
+    constexpr std::string_view kNamed = "{\"name\":\"";
+    std::string ahead;
+    if (!levels.empty() && levels.back().array && json.compare(position, kNamed.size(), kNamed) == 0) {
+        const size_t start = position + kNamed.size();
+        ahead = json.substr(start, json.find('"', start) - start);
+    }
+    std::string place;
+    for (size_t k = 0; k < levels.size(); ++k) {
+        const Level& level = levels[k];
+        if (level.array) {
+            const bool named = k + 1 < levels.size() && !levels[k + 1].array && !levels[k + 1].name.empty();
+            const std::string label = named                      ? levels[k + 1].name
+                                      : k + 1 == levels.size() && !ahead.empty() ? ahead
+                                                                                 : std::to_string(level.index);
+            place += "[" + label + "]";
+        } else if (!level.key.empty()) {
+            place += (place.empty() ? "" : ".") + level.key;
+        }
+    }
+    return place;
+}
+
+// Pictures wait for what ends by itself and runs on a clock of its own: a
+// text still typing (it goes on typing from where the save left it, while
+// the loaded game settles), and in the panel a found thing still lighting
+// up or its name still showing under it (the loaded game found nothing,
+// so it shows none). They wait no longer than kMostSettlingFrames.
+bool stillSettling(const MEngine& engine) {
+    if (engine.inventory)
+        for (const auto& item : engine.inventory->items)
+            if (item->tooltipTicks < item->tooltipDuration || item->glow != item->glowTarget)
+                return true;
+    if (engine.navigation)
+        for (const MScene* scene : engine.navigation->updateScenes(true))
+            if (!scene->typing.empty())
+                return true;
+    return false;
+}
+
+int channelDistance(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    return most;
+}
+
+} // namespace
+
+std::string firstSaveDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    const std::string left = listing(a), right = listing(b);
+    if (!left.empty() && !right.empty() && left != right) {
+        size_t at = 0;
+        while (at < left.size() && at < right.size() && left[at] == right[at])
+            ++at;
+        // Where one has an item more, the place is that item's.
+        const std::string& longer = at < left.size() && left[at] == ',' ? left : right;
+        return "the saves differ in " + placeIn(longer, at < longer.size() && longer[at] == ',' ? at + 1 : at);
+    }
+    // The header's random words differ in every file.
+    size_t at = kSaveHeaderSize;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    return "the saves differ at byte " + std::to_string(at);
+}
+
+std::string pictureDifference(const Picture& a, const Picture& b, Picture& difference) {
+    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
+        return "the pictures differ in size";
+    const size_t area = a.pixels.size();
+    difference = Picture{a.width, a.height, std::vector<uint32_t>(area, 0xFF000000u)};
+    std::vector<uint8_t> differs(area, 0);
+    for (size_t i = 0; i < area; ++i) {
+        const int distance = channelDistance(a.pixels[i], b.pixels[i]);
+        const auto grey = static_cast<uint32_t>(std::min(255, distance * 4));
+        difference.pixels[i] = 0xFF000000u | grey << 16 | grey << 8 | grey;
+        differs[i] = distance > kChannelTolerance;
+    }
+    // Differing pixels joined side by side make a region; the bounds of the
+    // regions large enough to matter are what differs.
+    int left = a.width, top = a.height, right = -1, bottom = -1;
+    std::vector<size_t> region;
+    for (size_t start = 0; start < area; ++start) {
+        if (differs[start] != 1)
+            continue;
+        region.assign(1, start);
+        differs[start] = 2;
+        for (size_t next = 0; next < region.size(); ++next) {
+            const size_t i = region[next];
+            const int x = static_cast<int>(i % a.width), y = static_cast<int>(i / a.width);
+            const size_t neighbours[4] = {x > 0 ? i - 1 : i, x + 1 < a.width ? i + 1 : i,
+                                          y > 0 ? i - a.width : i, y + 1 < a.height ? i + a.width : i};
+            for (size_t n : neighbours)
+                if (differs[n] == 1) {
+                    differs[n] = 2;
+                    region.push_back(n);
+                }
+        }
+        if (region.size() < static_cast<size_t>(kLeastRegion))
+            continue;
+        for (size_t i : region) {
+            const int x = static_cast<int>(i % a.width), y = static_cast<int>(i / a.width);
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0)
+        return "";
+    return "the picture differs in " + std::to_string(right - left + 1) + "x" + std::to_string(bottom - top + 1) +
+           " at " + std::to_string(left) + "," + std::to_string(top);
+}
+
+SaveCheck::SaveCheck(std::string shotsDir) : shotsDir_(std::move(shotsDir)) {
+    std::error_code error;
+    const fs::path temporary = fs::temp_directory_path(error);
+    std::string pattern = ((error ? fs::path("/tmp") : temporary) / "glint-saves-XXXXXX").string();
+    if (mkdtemp(pattern.data()))
+        folder_ = pattern;
+}
+
+SaveCheck::~SaveCheck() {
+    std::error_code ignored;
+    if (!folder_.empty())
+        fs::remove_all(folder_, ignored);
+}
+
+std::string SaveCheck::savePath(int step, const char* which) const {
+    return folder_ + "/step-" + std::to_string(step) + "-" + which + ".profile";
+}
+
+std::string SaveCheck::besideShots(int step, const char* what) const {
+    char name[48];
+    std::snprintf(name, sizeof name, "step-%04d-%s", step, what);
+    return (fs::path(shotsDir_) / name).string();
+}
+
+std::string SaveCheck::roundTrip(MApplication& app, int step) {
+    const std::string saved = savePath(step, "saved"), loaded = savePath(step, "loaded");
+    MEngine* engine = app.engine();
+    if (folder_.empty() || !engine || !engine->writeProfileFile(saved))
+        return "the game cannot be saved";
+    app.goOnInFreshRun(engine->handOver(engine->destination(), false));
+    engine = app.engine();
+    if (engine->readProfileFile(saved, true) != kSaveOpened)
+        return "the save cannot be loaded";
+    if (!engine->writeProfileFile(loaded))
+        return "the loaded game cannot be saved";
+    const std::vector<uint8_t> first = readBytes(saved), second = readBytes(loaded);
+    // A long proof keeps no more than the step's files.
+    std::remove(saved.c_str());
+    std::remove(loaded.c_str());
+    if (first.size() > kSaveHeaderSize && second.size() > kSaveHeaderSize &&
+        std::equal(first.begin() + kSaveHeaderSize, first.end(), second.begin() + kSaveHeaderSize, second.end()))
+        return "";
+    if (!shotsDir_.empty()) {
+        std::error_code ignored;
+        fs::create_directories(shotsDir_, ignored);
+        writeBytes(besideShots(step, "saved.profile"), first);
+        writeBytes(besideShots(step, "loaded.profile"), second);
+    }
+    return firstSaveDifference(first, second);
+}
+
+std::string SaveCheck::compare(const Picture& before, const Picture& after, int step) {
+    Picture difference;
+    std::string differs = pictureDifference(before, after, difference);
+    if (!differs.empty() && !shotsDir_.empty()) {
+        std::error_code ignored;
+        fs::create_directories(shotsDir_, ignored);
+        writePicture(before, besideShots(step, "saved.png"));
+        writePicture(after, besideShots(step, "loaded.png"));
+        writePicture(difference, besideShots(step, "difference.png"));
+    }
+    return differs;
+}
+
+// At a quiet moment after a step, the stages of its round trip: the picture
+// of the game as this frame shows it, then (in the next frame, before the
+// game moves on) the save, the fresh run and the load, then once the
+// loaded game has settled its picture.
+bool ProveDriver::checkingSave() {
+    if (!saves_ || savesChecked_ >= steps_)
+        return false;
+    // No save holds the thing in hand (an autosave waits until the hand is
+    // empty): the check comes after a later step.
+    const MPointer& hand = engine()->pointer;
+    if (saveStage_ == SaveStage::Idle && (!hand.takenObject.isNone() || !hand.oldTakenObject.isNone())) {
+        savesChecked_ = steps_;
+        return false;
+    }
+    switch (saveStage_) {
+    case SaveStage::Idle:
+    case SaveStage::Settling:
+        if (stillSettling(*engine()) && ++settlingFrames_ < kMostSettlingFrames)
+            break;
+        settlingFrames_ = 0;
+        saveStage_ = saveStage_ == SaveStage::Idle ? SaveStage::PictureBefore : SaveStage::PictureAfter;
+        renderState.pixelsUnseen = false;
+        engine()->pointerLayerDrawn = false;
+        break;
+    case SaveStage::RoundTrip: {
+        const std::string scene = sceneName(*engine());
+        const std::string differs = saves_->roundTrip(*app, steps_);
+        if (!differs.empty()) {
+            end(1, "stuck after " + std::to_string(steps_) + " steps in " + scene + ": the save does not come back: " +
+                       differs);
+            break;
+        }
+        // The hint engine and its tasks are the fresh run's now.
+        lastHint_ = nullptr;
+        saveStage_ = SaveStage::Settling;
+        break;
+    }
+    default: break;
+    }
+    return true;
+}
+
+void ProveDriver::saveCheckPresented(KGameWindow& window) {
+    if (MEngine* running = engine())
+        running->pointerLayerDrawn = true;
+    if (saveStage_ == SaveStage::PictureBefore) {
+        before_ = readPicture(window);
+        saveStage_ = SaveStage::RoundTrip;
+    } else if (saveStage_ == SaveStage::PictureAfter) {
+        const std::string differs = saves_->compare(before_, readPicture(window), steps_);
+        saveStage_ = SaveStage::Idle;
+        savesChecked_ = steps_;
+        if (!differs.empty() && engine())
+            end(1, "stuck after " + std::to_string(steps_) + " steps in " + sceneName(*engine()) +
+                       ": the save does not come back: " + differs);
+    }
+}
+
+} // namespace glint
