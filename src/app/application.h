@@ -12,6 +12,7 @@
 #include "game/save_writer.h"
 #include "resource/configuration.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,8 +63,13 @@ public:
     // The images of the splash slots (streaming settings may change them).
     void chooseSplashImages();
     // Creates the window, runs frames until it closes, shuts down. False
-    // when the window could not be created (nothing else ran).
+    // when the window could not be created (nothing else ran). Desktop
+    // programs only: in a page the frames outlive this call (see play).
     bool run();
+    // The same, ending with end(ran), whose status is returned; in a page
+    // the browser runs the frames and the program exits with that status
+    // instead of returning (engine/system/frame_loop.h).
+    int play(std::function<int(bool ran)> end);
     // Once per frame, after the window has pumped its messages.
     void pollInput();
     // The window's event callback: scripts see wheel, characters and focus.
@@ -111,6 +117,7 @@ private:
     // startEngine, with the display state of the options.
     void startRun();
     void runFrame(int frame);
+    void finishRun();
     void shutdown();
 
     std::unique_ptr<KGameWindow> window_;

@@ -335,13 +335,21 @@ void HeadlessDriver::saveOrLoad(const ScriptedInput& input) {
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// A page cannot stand still (a frame that waits holds the whole page), and
+// no other program writes into its files: a missing file fails at once.
+constexpr bool kFilesMayStillCome = false;
+#else
+constexpr bool kFilesMayStillCome = true;
+#endif
+
 // The run stands still until another program makes the file (a test that
 // edits the game between two frames), a minute at most.
 void HeadlessDriver::waitForFile(const ScriptedInput& input) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     std::error_code error;
     while (!std::filesystem::exists(input.text, error)) {
-        if (std::chrono::steady_clock::now() > giveUp) {
+        if (!kFilesMayStillCome || std::chrono::steady_clock::now() > giveUp) {
             std::fprintf(stderr, "headless: waited in vain for %s at frame %d\n", input.text.c_str(), input.frame);
             ++failedWaits_;
             quit_ = true;

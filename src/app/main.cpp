@@ -73,7 +73,11 @@ void prepareHeadless() {
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     // Movies show the frame due at each game time, however slow decoding is.
     KVideo::setFramesAwaited(true);
+#ifndef __EMSCRIPTEN__
+    // (A page's clip player decodes each tick's frames on the spot: there
+    // is no worker to wait for.)
     TheoraVideoClip::setFramesAwaited(true);
+#endif
 }
 
 // The headless driver for the options, or null with a message printed.
@@ -130,6 +134,33 @@ int runCheck(int argc, char** argv) {
     return result.errors > 0 || (strict && result.warnings > 0) ? 1 : 0;
 }
 
+// What a player's run holds until its end.
+struct PlayerRun {
+    std::unique_ptr<MApplication> app;
+    std::unique_ptr<HeadlessDriver> driver;
+};
+
+// The status of a run that has ended, once the application is gone.
+int endRun(PlayerRun& run, bool ran) {
+    HeadlessDriver* driver = run.driver.get();
+    int status = 0;
+    if (!ran) {
+        // A player ends with status 0 as it always has, but says why; a
+        // headless run that drew nothing has failed.
+        if (!driver)
+            std::fputs(memoryLog().c_str(), stderr);
+        std::fputs("glint: the game window could not be created\n", stderr);
+        status = driver ? 1 : 0;
+    }
+    setInputSource(nullptr);
+    if (driver && (driver->failedShots() > 0 || driver->failedSaves() > 0 || driver->failedWaits() > 0))
+        status = 1;
+    run.app.reset();
+    if (driver)
+        std::fputs(memoryLog().c_str(), stderr);
+    return status;
+}
+
 } // namespace
 
 // For sanitized builds: the GL driver and its compiler keep memory for the
@@ -174,32 +205,21 @@ int main(int argc, char** argv) {
     if (driver)
         seedRandomWith(kHeadlessRandomSeed);
     resourceMountArchive(resolveDataPath("data.pak"));
-    int status = 0;
-    {
-        MApplication app;
-        app.build.streaming = options.streaming;
-        app.chooseIdentity();
-        if (options.dev)
-            app.devTools = std::make_unique<MDevTools>(app);
-        if (driver) {
-            app.driver = driver.get();
-            driver->app = &app;
-            app.frameClock = driver.get();
-            setInputSource(driver.get());
-        }
-        if (!app.run()) {
-            // A player ends with status 0 as it always has, but says why; a
-            // headless run that drew nothing has failed.
-            if (!driver)
-                std::fputs(memoryLog().c_str(), stderr);
-            std::fputs("glint: the game window could not be created\n", stderr);
-            status = driver ? 1 : 0;
-        }
-        setInputSource(nullptr);
-        if (driver && (driver->failedShots() > 0 || driver->failedSaves() > 0 || driver->failedWaits() > 0))
-            status = 1;
+    auto run = std::make_shared<PlayerRun>();
+    run->driver = std::move(driver);
+    run->app = std::make_unique<MApplication>();
+    MApplication& app = *run->app;
+    app.build.streaming = options.streaming;
+    app.chooseIdentity();
+    if (options.dev)
+        app.devTools = std::make_unique<MDevTools>(app);
+    if (HeadlessDriver* headless = run->driver.get()) {
+        app.driver = headless;
+        headless->app = &app;
+        app.frameClock = headless;
+        setInputSource(headless);
     }
-    if (driver)
-        std::fputs(memoryLog().c_str(), stderr);
-    return status;
+    // In a page main has returned by the time the run ends: the end holds
+    // what it still needs.
+    return app.play([run](bool ran) { return endRun(*run, ran); });
 }

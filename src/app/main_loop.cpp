@@ -9,6 +9,7 @@
 #include "engine/resources/resource.h"
 #include "engine/sound/sound_object.h"
 #include "engine/system/files.h"
+#include "engine/system/frame_loop.h"
 #include "engine/system/log.h"
 #include "engine/window/game_window.h"
 #include "resource/cfg_value.h"
@@ -85,16 +86,28 @@ bool MApplication::createWindow() {
 }
 
 bool MApplication::run() {
+    return play([](bool ran) { return ran ? 0 : 1; }) == 0;
+}
+
+int MApplication::play(std::function<int(bool ran)> end) {
     if (!createWindow()) {
         window_.reset();
-        return false;
+        return end(false);
     }
     KQuadBatch::setup();
-    for (int frame = 1; !window_->quitRequested(); ++frame) {
+    auto step = [this](int frame) {
+        if (window_->quitRequested())
+            return false;
         runFrame(frame);
-        if (driver && driver->finished(frame))
-            break;
-    }
+        return !(driver && driver->finished(frame));
+    };
+    return runFrameLoop(driver != nullptr, step, [this, end = std::move(end)] {
+        finishRun();
+        return end(true);
+    });
+}
+
+void MApplication::finishRun() {
     if (settings.isSurvey) {
         char url[kCfgValueSize] = {};
         readCfgValue("data/survey.url", "URL", url);
@@ -102,7 +115,6 @@ bool MApplication::run() {
             openUrl(url);
     }
     shutdown();
-    return true;
 }
 
 // A run that follows another finds the pointer where the player left it:

@@ -152,7 +152,7 @@ int SaveStream::openReadWithBackup(const std::string& path) {
         replaceFileDurably(path, backup.bytes().data(), backup.size());
     result = openRead(path);
     if (result != kSaveOpened)
-        std::remove(path.c_str());
+        removeFileDurably(path);
     return result;
 }
 

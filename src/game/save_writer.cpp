@@ -1,8 +1,8 @@
 #include "game/save_writer.h"
 
 #include <atomic>
-#include <cstdio>
 
+#include "engine/system/durable_file.h"
 #include "engine/system/thread.h"
 #include "game/save_stream.h"
 
@@ -83,7 +83,7 @@ void finishPlayerFileWrites() {
 
 bool removePlayerFile(const std::string& path) {
     finishPlayerFileWrites();
-    return std::remove(path.c_str()) == 0;
+    return removeFileDurably(path);
 }
 
 } // namespace glint

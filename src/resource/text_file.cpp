@@ -72,7 +72,7 @@ std::unique_ptr<char[]> MTextFile::release() {
 
 // Every caller fills the text's own bytes: only the terminator is cleared.
 void MTextFile::allocate(int32_t size) {
-    data_ = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size) + kTerminatorSize);
+    data_.reset(new char[static_cast<size_t>(size) + kTerminatorSize]); // uninitialized, as make_unique_for_overwrite
     std::memset(data_.get() + size, 0, kTerminatorSize);
     size_ = size;
 }

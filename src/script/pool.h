@@ -94,7 +94,9 @@ private:
             return slot;
         }
         if (blocks_.empty() || used_ == BlockSize) {
-            blocks_.push_back(std::make_unique_for_overwrite<Slot[]>(BlockSize));
+            // new without (): the slots stay uninitialized (the compiler of the web
+            // build has no make_unique_for_overwrite).
+            blocks_.push_back(std::unique_ptr<Slot[]>(new Slot[BlockSize]));
             used_ = 0;
         }
         return &blocks_.back()[used_++];

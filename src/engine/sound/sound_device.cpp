@@ -4,6 +4,7 @@
 #include "engine/system/log.h"
 #include "engine/system/thread.h"
 
+#include <chrono>
 
 namespace glint {
 
@@ -18,6 +19,15 @@ void SDLCALL mixCallback(void* user, Uint8* stream, int length) {
 }
 
 } // namespace
+
+void KSoundStreaming::run() {
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL);
+    KSoundDevice& device = soundDevice();
+    while (!device.stopStreamer) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        serviceAll();
+    }
+}
 
 KSoundDevice& soundDevice() {
     static KSoundDevice device;

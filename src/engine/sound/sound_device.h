@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,7 +24,8 @@ struct KSoundDevice {
     KSoundMixer mixer;
     KSoundScratch scratch;
     std::recursive_mutex soundLock;
-    std::thread streamer;
+    std::thread streamer;    // none in a page
+    std::FILE* capture = nullptr; // a page's copy of the mix (GLINT_SOUND_CAPTURE)
     std::atomic<bool> stopStreamer{false};
     std::atomic<bool> paused{false};
     std::vector<KSoundObject*> sounds;  // every sound not in streams
@@ -35,9 +37,12 @@ KSoundDevice& soundDevice();
 bool openSoundDevice();
 void closeSoundDevice();
 
-// The streaming thread's body.
+// The streaming thread's body (in a page, a step of each mix: there is no
+// thread).
 struct KSoundStreaming {
     static void run();
+    // Refills the half of each playing stream that its cursor has left.
+    static void serviceAll();
     static void service(KSoundObject& stream);
 };
 

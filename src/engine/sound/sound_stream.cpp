@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -140,17 +139,13 @@ void KSoundStreaming::service(KSoundObject& stream) {
     stream.nextVoice_ = entered;
 }
 
-void KSoundStreaming::run() {
-    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL);
+void KSoundStreaming::serviceAll() {
     KSoundDevice& device = soundDevice();
-    while (!device.stopStreamer) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        SoundLock hold(device.soundLock);
-        std::vector<KSoundObject*> streams = device.streams;
-        for (KSoundObject* stream : streams)
-            if (!stream->paused_)
-                service(*stream);
-    }
+    SoundLock hold(device.soundLock);
+    std::vector<KSoundObject*> streams = device.streams;
+    for (KSoundObject* stream : streams)
+        if (!stream->paused_)
+            service(*stream);
 }
 
 } // namespace glint

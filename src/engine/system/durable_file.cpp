@@ -1,10 +1,10 @@
 #include "engine/system/durable_file.h"
 
+#include "engine/system/durable_folder.h"
 #include "engine/system/log.h"
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -34,17 +34,6 @@ bool writeAll(int fd, const unsigned char* data, size_t size) {
         report(DurableStep::Chunk);
     }
     return true;
-}
-
-// The rename is only durable once the folder's entry list reaches the disk.
-void syncFolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 } // namespace
@@ -81,20 +70,12 @@ bool replaceFileDurably(const std::string& path, const void* data, size_t size) 
     return true;
 }
 
-namespace {
-
-// Moves from to a name nothing holds yet: false (and from stays) when to is
-// taken. Where the file system cannot refuse a taken name in the rename
-// itself, a second link to the file is made first, which can.
-bool renameToNewName(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
+bool removeFileDurably(const std::string& path) {
+    if (path.empty() || ::unlink(path.c_str()) != 0)
         return false;
-    return ::link(from.c_str(), to.c_str()) == 0 && ::unlink(from.c_str()) == 0;
+    syncFolderOf(path);
+    return true;
 }
-
-} // namespace
 
 bool setAsideDamagedFile(const std::string& path) {
     if (path.empty())

@@ -23,6 +23,11 @@ bool replaceFileDurably(const std::string& path, const void* data, size_t size);
 // path (or it could not be moved, and then it stays).
 bool setAsideDamagedFile(const std::string& path);
 
+// Removes the file at path (never a folder) for good: once the call
+// returns, the removal has reached the disk, or the browser's store in a
+// page. False when nothing was removed.
+bool removeFileDurably(const std::string& path);
+
 // The steps of a replacement, reported to the observer below.
 enum class DurableStep { Opened, Chunk, Flushed, Renamed };
 

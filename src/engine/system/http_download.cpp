@@ -96,6 +96,10 @@ uint64_t KDownloadList::start(const char* url, KDownloadKind kind) {
 
 void KDownloadList::run(KDownload* download) {
     download->transfer();
+    finish(download);
+}
+
+void KDownloadList::finish(KDownload* download) {
     if (download->kind == KDownloadKind::Image && !download->cancelled_)
         download->decodeImage();
     std::lock_guard<std::mutex> hold(lock_);

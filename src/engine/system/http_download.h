@@ -14,6 +14,11 @@
 // kDownloadTimeLimitSeconds in all, so a stalled server cannot keep a
 // worker. Destroying the list ends the transfers in flight and waits for
 // their threads.
+//
+// In a page the browser transfers (fetch, http_download_web.cpp), with no
+// thread: the results are the same libcurl codes, and the one limit is
+// kDownloadTimeLimitSeconds in all, since a fetch cannot tell the wait for
+// a connection from the rest.
 #pragma once
 
 #include "engine/images/image_handler.h"
@@ -67,6 +72,7 @@ private:
     size_t used_ = 0;
     std::atomic<bool> cancelled_{false};
     std::thread thread_;
+    void* fetch_ = nullptr; // in a page: the browser's transfer in flight
 };
 
 class KDownloadList {
@@ -87,6 +93,10 @@ public:
     // Ends every transfer at once, waits for the threads and drops every
     // download, finished or not.
     void cancelAll();
+
+    // The transfer of download has ended (in a page, the browser says so):
+    // its picture is decoded and it joins the finished ones.
+    void finish(KDownload* download);
 
 private:
     void run(KDownload* download);

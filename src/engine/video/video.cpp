@@ -1,12 +1,10 @@
 #include "engine/video/video.h"
 
 #include "engine/system/log.h"
-#include "engine/system/thread.h"
 
 #include <atomic>
 #include <cctype>
 #include <cstring>
-#include <system_error>
 
 namespace glint {
 
@@ -66,9 +64,7 @@ bool KVideo::open(const char* path, bool preload, bool loop, bool stackedAlpha, 
     texture_->info = KImageInfo{layout_.width, layout_.height, static_cast<uint8_t>(layout_.hasAlpha()), 1};
     freeFrames_ = {0, 1};
     readyFrames_.clear();
-    try {
-        thread_ = startThread([this] { decodeLoop(); });
-    } catch (const std::system_error&) {
+    if (!startDecoder()) {
         logMessage("KVideo: %s: cannot start the decoding thread, ERROR", path);
         close();
         return false;
@@ -106,14 +102,7 @@ bool KVideo::start(const char* path, bool preload) {
 }
 
 void KVideo::close() {
-    if (thread_.joinable()) {
-        {
-            std::lock_guard<std::mutex> hold(videoLock_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
+    stopDecoder();
     stream_.reset();
     source_.close();
     texture_.reset();
@@ -129,32 +118,30 @@ void KVideo::close() {
     hasFrame_ = false;
 }
 
-void KVideo::decodeLoop() {
-    std::unique_lock<std::mutex> lock(videoLock_);
-    for (;;) {
-        changed_.wait(lock, [this] { return stop_ || restartRequested_ || (!finished_ && !freeFrames_.empty()); });
-        if (stop_)
-            return;
-        if (restartRequested_) {
-            restartRequested_ = false;
-            rewindLocked();
-            changed_.notify_all();
-            continue;
-        }
-        int index = freeFrames_.front();
-        freeFrames_.pop_front();
-        lock.unlock();
-        bool decoded = decodeInto(frames_[index]);
-        lock.lock();
-        if (decoded) {
-            readyFrames_.push_back(index);
-        } else {
-            freeFrames_.push_front(index);
-            finished_ = true;
-        }
+// One step of the decoder: a restart asked for, or the next frame into a
+// free buffer (there must be one unless a restart is asked for).
+void KVideo::decodeStepLocked(std::unique_lock<std::mutex>& lock) {
+    if (restartRequested_) {
+        restartRequested_ = false;
+        rewindLocked();
         changed_.notify_all();
+        return;
     }
+    int index = freeFrames_.front();
+    freeFrames_.pop_front();
+    lock.unlock();
+    bool decoded = decodeInto(frames_[index]);
+    lock.lock();
+    if (decoded) {
+        readyFrames_.push_back(index);
+    } else {
+        freeFrames_.push_front(index);
+        finished_ = true;
+    }
+    changed_.notify_all();
 }
+
+bool KVideo::decoderHasWorkLocked() const { return restartRequested_ || (!finished_ && !freeFrames_.empty()); }
 
 // The next frame into buffer, going round again at the end of a looping
 // video; false at the end of one that does not loop. A pass without a
@@ -222,8 +209,7 @@ void KVideo::update(bool upload) {
     if (!isOpen())
         return;
     std::unique_lock<std::mutex> lock(videoLock_);
-    if (framesAwaited)
-        changed_.wait(lock, [this] { return dueFrameKnownLocked(); });
+    awaitDecoderLocked(lock, framesAwaited);
     if (restartRequested_)
         return;
     if (readyFrames_.empty()) {

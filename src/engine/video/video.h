@@ -36,7 +36,7 @@ public:
     bool open(const char* path, bool preload, bool loop, bool stackedAlpha, bool colorAlpha);
     // Stops the decoding thread and frees everything; open does it first.
     void close();
-    bool isOpen() const { return thread_.joinable(); }
+    bool isOpen() const { return decoding_; }
 
     // KMoviePlayer
     void resume() override;
@@ -66,7 +66,16 @@ private:
     };
 
     bool start(const char* path, bool preload);
+    // The decoder's side (video_decoder.cpp; in a page video_decoder_web.cpp,
+    // where update decodes, since there is no thread).
+    bool startDecoder();
+    void stopDecoder();
+    // Before update shows a frame: with awaited, until the frame due now
+    // is known.
+    void awaitDecoderLocked(std::unique_lock<std::mutex>& lock, bool awaited);
     void decodeLoop();
+    void decodeStepLocked(std::unique_lock<std::mutex>& lock);
+    bool decoderHasWorkLocked() const;
     bool decodeInto(FrameBuffer& buffer);
     void rewindLocked();
     double presentationTime(int index) const;
@@ -99,7 +108,8 @@ private:
     std::unique_ptr<KTexture> texture_;
     bool hasFrame_ = false;
 
-    std::thread thread_;
+    bool decoding_ = false; // the decoder runs: open succeeded
+    std::thread thread_;    // none in a page
 };
 
 } // namespace glint

@@ -1,0 +1,443 @@
+#define GLINT_GL_WEB_LAYER
+#include "engine/render/gl_web.h"
+
+#include "engine/system/log.h"
+
+#include <SDL.h>
+#include <emscripten/html5.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace glint {
+
+namespace {
+
+using Matrix = std::array<float, 16>; // column-major, as GL keeps them
+
+constexpr Matrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
+
+struct ArrayPointer {
+    bool enabled = false;
+    GLint size = 4;
+    GLenum type = GL_FLOAT;
+    GLsizei stride = 0;
+    const void* pointer = nullptr;
+};
+
+// The fixed-function state the layer keeps for the context.
+struct Layer {
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0; // the one the program below belongs to
+    GLuint program = 0;
+    GLint matrixUniform = -1, texturedUniform = -1;
+    bool s3tc = false;
+    std::vector<Matrix> projection{kIdentity}, modelview{kIdentity};
+    GLenum matrixMode = GL_MODELVIEW;
+    bool texturing = false;
+    ArrayPointer arrays[3];
+    GLfloat color[4] = {1, 1, 1, 1};
+    bool clientArraysLogged = false;
+    std::vector<uint8_t> scratch;
+};
+
+Layer layer;
+
+const char* const kVertexShader = R"(
+attribute vec2 position;
+attribute vec2 texCoord;
+attribute vec4 color;
+uniform mat4 matrix;
+varying vec2 fragmentTexCoord;
+varying vec4 fragmentColor;
+void main() {
+    fragmentTexCoord = texCoord;
+    fragmentColor = color;
+    gl_Position = matrix * vec4(position, 0.0, 1.0);
+}
+)";
+
+// GL_MODULATE: the texture's colour times the vertex colour.
+const char* const kFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform sampler2D image;
+uniform float textured;
+varying vec2 fragmentTexCoord;
+varying vec4 fragmentColor;
+void main() {
+    vec4 texel = textured > 0.5 ? texture2D(image, fragmentTexCoord) : vec4(1.0);
+    gl_FragColor = fragmentColor * texel;
+}
+)";
+
+GLuint compile(GLenum kind, const char* source) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char text[512] = "";
+        glGetShaderInfoLog(shader, sizeof text, nullptr, text);
+        logMessage("OpenGL: the layer's shader does not compile: %s, ERROR", text);
+    }
+    return shader;
+}
+
+// A new context (a window opened again) needs the program made anew.
+void ensureProgram() {
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_get_current_context();
+    if (layer.program && layer.context == context)
+        return;
+    layer.context = context;
+    layer.s3tc = emscripten_webgl_enable_extension(context, "WEBGL_compressed_texture_s3tc");
+    GLuint program = glCreateProgram();
+    GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader), fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glBindAttribLocation(program, kPosition, "position");
+    glBindAttribLocation(program, kTexCoord, "texCoord");
+    glBindAttribLocation(program, kColor, "color");
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok)
+        logMessage("OpenGL: the layer's shader program does not link, ERROR");
+    layer.program = program;
+    layer.matrixUniform = glGetUniformLocation(program, "matrix");
+    layer.texturedUniform = glGetUniformLocation(program, "textured");
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "image"), 0);
+}
+
+Matrix& current() {
+    return layer.matrixMode == GL_PROJECTION ? layer.projection.back() : layer.modelview.back();
+}
+
+std::vector<Matrix>& currentStack() {
+    return layer.matrixMode == GL_PROJECTION ? layer.projection : layer.modelview;
+}
+
+Matrix multiply(const Matrix& a, const Matrix& b) {
+    Matrix product{};
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += a[k * 4 + row] * b[column * 4 + k];
+            product[column * 4 + row] = sum;
+        }
+    return product;
+}
+
+void multiplyCurrent(const Matrix& by) { current() = multiply(current(), by); }
+
+ArrayPointer* arrayFor(GLenum array) {
+    switch (array) {
+    case GL_VERTEX_ARRAY: return &layer.arrays[kPosition];
+    case GL_TEXTURE_COORD_ARRAY: return &layer.arrays[kTexCoord];
+    case GL_COLOR_ARRAY: return &layer.arrays[kColor];
+    default: return nullptr;
+    }
+}
+
+void setPointer(Attribute attribute, GLint size, GLenum type, GLsizei stride, const void* pointer) {
+    ArrayPointer& array = layer.arrays[attribute];
+    array.size = size, array.type = type, array.stride = stride, array.pointer = pointer;
+}
+
+// WebGL draws from buffer objects only; the renderer always has them here
+// (the layer reports GL 1.5), so client memory is refused once, loudly.
+bool prepareDraw() {
+    ensureProgram();
+    GLint arrayBuffer = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    if (!arrayBuffer) {
+        if (!layer.clientArraysLogged)
+            logMessage("OpenGL: drawing from client memory is not possible on WebGL, ERROR");
+        layer.clientArraysLogged = true;
+        return false;
+    }
+    glUseProgram(layer.program);
+    Matrix matrix = multiply(layer.projection.back(), layer.modelview.back());
+    glUniformMatrix4fv(layer.matrixUniform, 1, GL_FALSE, matrix.data());
+    GLint boundTexture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    glUniform1f(layer.texturedUniform, layer.texturing && boundTexture ? 1.0f : 0.0f);
+    for (GLuint index = 0; index < 3; ++index) {
+        const ArrayPointer& array = layer.arrays[index];
+        if (array.enabled) {
+            glEnableVertexAttribArray(index);
+            glVertexAttribPointer(index, array.size, array.type, array.type != GL_FLOAT, array.stride, array.pointer);
+        } else {
+            glDisableVertexAttribArray(index);
+        }
+    }
+    if (!layer.arrays[kColor].enabled)
+        glVertexAttrib4fv(kColor, layer.color);
+    if (!layer.arrays[kTexCoord].enabled)
+        glVertexAttrib4f(kTexCoord, 0, 0, 0, 1);
+    return true;
+}
+
+// B, G, R, A bytes (a little-endian 8_8_8_8_REV word) to R, G, B, A.
+const void* swappedRedBlue(const void* pixels, size_t count) {
+    if (!pixels)
+        return nullptr;
+    layer.scratch.resize(count * 4);
+    const auto* from = static_cast<const uint8_t*>(pixels);
+    uint8_t* to = layer.scratch.data();
+    for (size_t i = 0; i < count * 4; i += 4) {
+        to[i] = from[i + 2], to[i + 1] = from[i + 1], to[i + 2] = from[i], to[i + 3] = from[i + 3];
+    }
+    return to;
+}
+
+bool isBgra(GLenum format, GLenum type) { return format == GL_BGRA && type == GL_UNSIGNED_INT_8_8_8_8_REV; }
+
+// S3TC decoding as the extension defines it: 5:6:5 end colours widened by
+// repeating their high bits, two colours between them (or, in a DXT1 block
+// whose first colour is not the larger, one between and black).
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb widen(uint16_t c) {
+    int r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
+    return {(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)};
+}
+
+void decodeColorBlock(const uint8_t* block, bool fourColorsAlways, uint8_t* rgba, int pitch) {
+    uint16_t c0 = static_cast<uint16_t>(block[0] | block[1] << 8), c1 = static_cast<uint16_t>(block[2] | block[3] << 8);
+    Rgb a = widen(c0), b = widen(c1), colors[4] = {a, b, {}, {}};
+    if (c0 > c1 || fourColorsAlways) {
+        colors[2] = {(2 * a.r + b.r) / 3, (2 * a.g + b.g) / 3, (2 * a.b + b.b) / 3};
+        colors[3] = {(a.r + 2 * b.r) / 3, (a.g + 2 * b.g) / 3, (a.b + 2 * b.b) / 3};
+    } else {
+        colors[2] = {(a.r + b.r) / 2, (a.g + b.g) / 2, (a.b + b.b) / 2};
+        colors[3] = {0, 0, 0};
+    }
+    uint32_t bits = static_cast<uint32_t>(block[4] | block[5] << 8 | block[6] << 16) | uint32_t{block[7]} << 24;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const Rgb& c = colors[(bits >> (2 * (y * 4 + x))) & 3];
+            uint8_t* pixel = rgba + y * pitch + x * 4;
+            pixel[0] = static_cast<uint8_t>(c.r), pixel[1] = static_cast<uint8_t>(c.g);
+            pixel[2] = static_cast<uint8_t>(c.b), pixel[3] = 255;
+        }
+}
+
+void decodeAlphaBlock(const uint8_t* block, uint8_t* rgba, int pitch) {
+    int a0 = block[0], a1 = block[1], alphas[8] = {a0, a1};
+    for (int i = 1; i < 7; ++i)
+        alphas[i + 1] = a0 > a1 ? ((7 - i) * a0 + i * a1) / 7 : i < 5 ? ((5 - i) * a0 + i * a1) / 5 : i == 5 ? 0 : 255;
+    uint64_t bits = 0;
+    for (int i = 0; i < 6; ++i)
+        bits |= uint64_t{block[2 + i]} << (8 * i);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            rgba[y * pitch + x * 4 + 3] = static_cast<uint8_t>(alphas[(bits >> (3 * (y * 4 + x))) & 7]);
+}
+
+// Whole blocks only: the renderer pads its compressed images to them.
+const void* decodedDxt(GLenum format, GLsizei width, GLsizei height, const void* data) {
+    const bool dxt5 = format == GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+    const int blockBytes = dxt5 ? 16 : 8, pitch = width * 4;
+    layer.scratch.assign(static_cast<size_t>(width) * height * 4, 0);
+    const auto* block = static_cast<const uint8_t*>(data);
+    for (int y = 0; y + 4 <= height; y += 4)
+        for (int x = 0; x + 4 <= width; x += 4, block += blockBytes) {
+            uint8_t* corner = layer.scratch.data() + y * pitch + x * 4;
+            decodeColorBlock(block + (dxt5 ? 8 : 0), dxt5, corner, pitch);
+            if (dxt5)
+                decodeAlphaBlock(block, corner, pitch);
+        }
+    return layer.scratch.data();
+}
+
+std::string versionText;
+
+} // namespace
+
+} // namespace glint
+
+using namespace glint;
+
+extern "C" {
+
+void glintMatrixMode(GLenum mode) { layer.matrixMode = mode; }
+
+void glintLoadIdentity() { current() = kIdentity; }
+
+void glintOrtho(double left, double right, double bottom, double top, double nearZ, double farZ) {
+    Matrix ortho = kIdentity;
+    ortho[0] = static_cast<float>(2 / (right - left));
+    ortho[5] = static_cast<float>(2 / (top - bottom));
+    ortho[10] = static_cast<float>(-2 / (farZ - nearZ));
+    ortho[12] = static_cast<float>(-(right + left) / (right - left));
+    ortho[13] = static_cast<float>(-(top + bottom) / (top - bottom));
+    ortho[14] = static_cast<float>(-(farZ + nearZ) / (farZ - nearZ));
+    multiplyCurrent(ortho);
+}
+
+void glintTranslatef(GLfloat x, GLfloat y, GLfloat z) {
+    Matrix move = kIdentity;
+    move[12] = x, move[13] = y, move[14] = z;
+    multiplyCurrent(move);
+}
+
+void glintRotatef(GLfloat degrees, GLfloat x, GLfloat y, GLfloat z) {
+    float length = std::sqrt(x * x + y * y + z * z);
+    if (length == 0)
+        return;
+    x /= length, y /= length, z /= length;
+    float radians = degrees * static_cast<float>(M_PI / 180), c = std::cos(radians), s = std::sin(radians), t = 1 - c;
+    Matrix turn = {t * x * x + c,     t * x * y + s * z, t * x * z - s * y, 0, t * x * y - s * z, t * y * y + c,
+                   t * y * z + s * x, 0,                 t * x * z + s * y, t * y * z - s * x, t * z * z + c, 0,
+                   0,                 0,                 0,                 1};
+    multiplyCurrent(turn);
+}
+
+void glintScalef(GLfloat x, GLfloat y, GLfloat z) {
+    Matrix scale = kIdentity;
+    scale[0] = x, scale[5] = y, scale[10] = z;
+    multiplyCurrent(scale);
+}
+
+void glintPushMatrix() { currentStack().push_back(current()); }
+
+void glintPopMatrix() {
+    if (currentStack().size() > 1)
+        currentStack().pop_back();
+}
+
+void glintShadeModel(GLenum) {}
+
+void glintHint(GLenum, GLenum) {}
+
+// Texturing is the shader's choice; lighting and the desktop's other
+// targets do not exist here.
+void glintEnable(GLenum capability) {
+    if (capability == GL_TEXTURE_2D)
+        layer.texturing = true;
+    else if (capability == GL_BLEND || capability == GL_SCISSOR_TEST)
+        glEnable(capability);
+}
+
+void glintDisable(GLenum capability) {
+    if (capability == GL_TEXTURE_2D)
+        layer.texturing = false;
+    else if (capability == GL_BLEND || capability == GL_SCISSOR_TEST || capability == GL_DEPTH_TEST ||
+             capability == GL_CULL_FACE)
+        glDisable(capability);
+}
+
+void glintEnableClientState(GLenum array) {
+    if (ArrayPointer* pointer = arrayFor(array))
+        pointer->enabled = true;
+}
+
+void glintDisableClientState(GLenum array) {
+    if (ArrayPointer* pointer = arrayFor(array))
+        pointer->enabled = false;
+}
+
+void glintVertexPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) {
+    setPointer(kPosition, size, type, stride, pointer);
+}
+
+void glintTexCoordPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) {
+    setPointer(kTexCoord, size, type, stride, pointer);
+}
+
+void glintColorPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) {
+    setPointer(kColor, size, type, stride, pointer);
+}
+
+void glintColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
+    layer.color[0] = red, layer.color[1] = green, layer.color[2] = blue, layer.color[3] = alpha;
+}
+
+void glintDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    if (prepareDraw())
+        glDrawArrays(mode, first, count);
+}
+
+void glintDrawRangeElements(GLenum mode, GLuint, GLuint, GLsizei count, GLenum type, const void* indices) {
+    if (prepareDraw())
+        glDrawElements(mode, count, type, indices);
+}
+
+void glintTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
+                     GLenum format, GLenum type, const void* pixels) {
+    if (isBgra(format, type)) {
+        pixels = swappedRedBlue(pixels, static_cast<size_t>(width) * height);
+        internalFormat = format = GL_RGBA, type = GL_UNSIGNED_BYTE;
+    }
+    glTexImage2D(target, level, internalFormat, width, height, border, format, type, pixels);
+}
+
+void glintTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                        GLenum type, const void* pixels) {
+    if (isBgra(format, type)) {
+        pixels = swappedRedBlue(pixels, static_cast<size_t>(width) * height);
+        format = GL_RGBA, type = GL_UNSIGNED_BYTE;
+    }
+    glTexSubImage2D(target, level, x, y, width, height, format, type, pixels);
+}
+
+void glintCompressedTexImage2D(GLenum target, GLint level, GLenum format, GLsizei width, GLsizei height, GLint border,
+                               GLsizei size, const void* data) {
+    ensureProgram();
+    if (layer.s3tc) {
+        glCompressedTexImage2D(target, level, format, width, height, border, size, data);
+        return;
+    }
+    glTexImage2D(target, level, GL_RGBA, width, height, border, GL_RGBA, GL_UNSIGNED_BYTE,
+                 decodedDxt(format, width, height, data));
+}
+
+void glintTexParameteri(GLenum target, GLenum name, GLint value) {
+    if (value == GL_CLAMP)
+        value = GL_CLAMP_TO_EDGE;
+    glTexParameteri(target, name, value);
+}
+
+void glintReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels) {
+    if (!isBgra(format, type)) {
+        glReadPixels(x, y, width, height, format, type, pixels);
+        return;
+    }
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    auto* bytes = static_cast<uint8_t*>(pixels);
+    for (size_t i = 0; i < static_cast<size_t>(width) * height * 4; i += 4)
+        std::swap(bytes[i], bytes[i + 2]);
+}
+
+const GLubyte* glintGetString(GLenum name) {
+    const GLubyte* text = glGetString(name);
+    if (name != GL_VERSION)
+        return text;
+    versionText = std::string("1.5 glint layer on ") + (text ? reinterpret_cast<const char*>(text) : "WebGL");
+    return reinterpret_cast<const GLubyte*>(versionText.c_str());
+}
+
+void* glintGetProcAddress(const char* name) {
+    const std::string wanted = name ? name : "";
+    if (wanted == "glCompressedTexImage2D" || wanted == "glCompressedTexImage2DARB")
+        return reinterpret_cast<void*>(glintCompressedTexImage2D);
+    return SDL_GL_GetProcAddress(name);
+}
+
+} // extern "C"

@@ -1,0 +1,155 @@
+// Downloads in a page: the browser's fetch, whose end arrives as a callback
+// between frames on the page's one thread. The results keep libcurl's
+// codes, which scripts receive: the same URLs fail the same way.
+#include "engine/system/http_download.h"
+
+#include "engine/images/image_apart.h"
+#include "engine/system/log.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/fetch.h>
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+namespace glint {
+
+namespace {
+
+// libcurl's result codes for what a fetch can end with.
+constexpr int kOk = 0;
+constexpr int kUnsupportedProtocol = 1;
+constexpr int kCouldNotConnect = 7;
+constexpr int kWriteError = 23;
+constexpr int kTimedOut = 28;
+constexpr int kAborted = 42;
+// What emscripten_fetch_close sets when it ends a transfer in flight.
+constexpr unsigned short kClosedStatus = 0xFFFF;
+
+struct Transfer {
+    KDownloadList* list;
+    KDownload* download;
+    double startMs;
+};
+
+// A relative URL would be fetched from the page's own site, and other
+// schemes are not for scripts.
+bool speaksHttp(const char* url) {
+    return strncasecmp(url, "http://", 7) == 0 || strncasecmp(url, "https://", 8) == 0;
+}
+
+const char* describe(int result) {
+    switch (result) {
+    case kUnsupportedProtocol: return "Unsupported protocol";
+    case kCouldNotConnect: return "Couldn't connect to server";
+    case kWriteError: return "Failed writing received data to disk/application";
+    case kTimedOut: return "Timeout was reached";
+    default: return "Operation was aborted by an application callback";
+    }
+}
+
+// Status 0 is a transfer that got no response: the time limit, or no
+// connection (a refused or unknown host, or a site that does not let
+// pages read it).
+int resultOf(const emscripten_fetch_t& fetch, double elapsedMs) {
+    if (fetch.status == kClosedStatus)
+        return kAborted;
+    if (fetch.status == 0)
+        return elapsedMs >= kDownloadTimeLimitSeconds * 1000.0 - 100 ? kTimedOut : kCouldNotConnect;
+    return fetch.numBytes > kDownloadBufferSize - 1 ? kWriteError : kOk;
+}
+
+void fetchEnded(emscripten_fetch_t* fetch) {
+    auto* transfer = static_cast<Transfer*>(fetch->userData);
+    KDownload& download = *transfer->download;
+    download.result = resultOf(*fetch, emscripten_get_now() - transfer->startMs);
+    download.responseCode = fetch->status == kClosedStatus ? 0 : fetch->status;
+    if (fetch->data && fetch->numBytes > 0)
+        download.append(fetch->data, static_cast<size_t>(fetch->numBytes));
+    if (download.result != kOk && download.result != kAborted)
+        logMessage("Network: download of %s failed: %s (%d), WARNING", download.url.c_str(),
+                   describe(download.result), download.result);
+    bool closing = fetch->status == kClosedStatus; // emscripten_fetch_close called this, and frees it
+    download.fetch_ = nullptr;
+    KDownloadList* list = transfer->list;
+    delete transfer;
+    if (!closing)
+        emscripten_fetch_close(fetch);
+    list->finish(&download);
+}
+
+} // namespace
+
+size_t KDownload::append(const char* data, size_t size) {
+    size_t taken = std::min(size, kDownloadBufferSize - 1 - used_);
+    std::memcpy(buffer_.get() + used_, data, taken);
+    used_ += taken;
+    buffer_[used_] = 0;
+    return taken;
+}
+
+void KDownload::decodeImage() {
+    if (result != kOk)
+        return;
+    int format = imageFormatForPath(url.c_str());
+    decoded = decodeImageApart(format < 0 ? K_IMAGE_JPG : format, buffer_.get(), used_, info, pixels);
+}
+
+uint64_t KDownloadList::start(const char* url, KDownloadKind kind) {
+    if (!url || !*url)
+        return 0;
+    running_.push_back(std::make_unique<KDownload>(++lastId_, url, kind));
+    KDownload* download = running_.back().get();
+    if (!speaksHttp(url)) {
+        download->result = kUnsupportedProtocol;
+        logMessage("Network: download of %s failed: %s (%d), WARNING", url, describe(kUnsupportedProtocol),
+                   kUnsupportedProtocol);
+        finish(download);
+        return download->id;
+    }
+    emscripten_fetch_attr_t attributes;
+    emscripten_fetch_attr_init(&attributes);
+    std::strcpy(attributes.requestMethod, "GET");
+    attributes.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    attributes.timeoutMSecs = static_cast<unsigned long>(kDownloadTimeLimitSeconds * 1000);
+    attributes.userData = new Transfer{this, download, emscripten_get_now()};
+    attributes.onsuccess = fetchEnded;
+    attributes.onerror = fetchEnded;
+    download->fetch_ = emscripten_fetch(&attributes, url);
+    return download->id;
+}
+
+void KDownloadList::finish(KDownload* download) {
+    if (download->kind == KDownloadKind::Image && !download->cancelled_)
+        download->decodeImage();
+    auto found = std::find_if(running_.begin(), running_.end(), [&](auto& d) { return d.get() == download; });
+    done_.push_back(std::move(*found));
+    running_.erase(found);
+}
+
+std::vector<std::unique_ptr<KDownload>> KDownloadList::takeFinished() {
+    std::vector<std::unique_ptr<KDownload>> taken;
+    taken.swap(done_);
+    return taken;
+}
+
+// Nothing can be waited for inside a frame: the transfers end between
+// frames, so a driven run gets each result in the first update after the
+// browser delivered it.
+void KDownloadList::waitForRunning() {}
+
+void KDownloadList::cancelAll() {
+    while (!running_.empty()) {
+        KDownload* download = running_.front().get();
+        download->cancelled_ = true;
+        // Closing calls fetchEnded, which moves the download to done_.
+        if (auto* fetch = static_cast<emscripten_fetch_t*>(download->fetch_))
+            emscripten_fetch_close(fetch);
+        else
+            finish(download);
+    }
+    done_.clear();
+}
+
+} // namespace glint
