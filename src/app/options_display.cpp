@@ -82,8 +82,23 @@ void updateDisplayValues(OptionCells& cells, const KGameWindow& window, const Ga
     setNumber(cells.cameraScaleY, touchLayout ? gameH * scale / h : 1);
 }
 
+namespace {
+
+// The option follows a window that left full screen by itself, so that the
+// game does not ask for full screen again at once.
+void followWindowFullscreen(DisplayState& state, OptionCells& cells, KGameWindow* window) {
+    if (!window || !window->leftFullscreenByItself)
+        return;
+    window->leftFullscreenByItself = false;
+    setNumber(cells.fullscreenMode, 0);
+    state.fullscreen = false;
+}
+
+} // namespace
+
 void syncDisplay(DisplayState& state, OptionCells& cells, const PlatformSettings& platform, KGameWindow* window,
                  const GameSettings& settings) {
+    followWindowFullscreen(state, cells, window);
     applyFullscreenOption(cells, platform, window);
     bool wish = fullscreenWanted(cells, platform);
     int aspect = aspectModeInForce(cells, platform);

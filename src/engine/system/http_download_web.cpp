@@ -70,8 +70,9 @@ void fetchEnded(emscripten_fetch_t* fetch) {
     if (download.result != kOk && download.result != kAborted)
         logMessage("Network: download of %s failed: %s (%d), WARNING", download.url.c_str(),
                    describe(download.result), download.result);
-    bool closing = fetch->status == kClosedStatus; // emscripten_fetch_close called this, and frees it
-    download.fetch_ = nullptr;
+    // Closing calls this and frees the fetch itself. The download's fetch_
+    // is only read while it runs.
+    bool closing = fetch->status == kClosedStatus;
     KDownloadList* list = transfer->list;
     delete transfer;
     if (!closing)

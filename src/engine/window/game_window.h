@@ -107,6 +107,9 @@ public:
     float scaleX = 1, scaleY = 1;
     bool fullscreen = false;
     bool refullscreenPending = false;
+    // Set when the window left full screen without being asked (in a page,
+    // by the browser's own key); whoever keeps the option clears it.
+    bool leftFullscreenByItself = false;
     bool focusLostWindowed = false;
     bool isForeground = true;
     bool customClip = false;

@@ -40,8 +40,10 @@ void KGameWindow::frame(bool, DrawCallback drawGame, DrawCallback drawOutside, D
     if (!window_)
         return;
     // The browser's own key (Escape) leaves full screen without asking.
-    if (fullscreen && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN))
+    if (fullscreen && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) {
         toggleFullscreen(false);
+        leftFullscreenByItself = true;
+    }
     int gameX = pointerX(), gameY = pointerY();
     bool mappingChanged = updatePointerMapping();
     if (isForeground && fullscreen) {
