@@ -108,7 +108,7 @@ void MEngine::loadingStep() {
             if (layer)
                 layer->prepare(context);
         for (MScene* scene : scenes.scenes()) {
-            if ((scene->flags.system && !scene->flags.play) || std::ranges::find(layers, scene) != std::end(layers))
+            if ((scene->flags.system && !scene->flags.play) || std::find(std::begin(layers), std::end(layers), scene) != std::end(layers))
                 scene->acquireResources(context);
         }
         resources.beginLoadingSequence();
