@@ -65,7 +65,10 @@ bool readInputs(const PlayerOptions& options, std::vector<ScriptedInput>& inputs
 void prepareHeadless() {
     // Before SDL starts: the offscreen display, and silent audio unless the
     // environment chooses a driver (SDL_AUDIODRIVER=disk captures the mix).
+#ifndef __EMSCRIPTEN__
+    // (A page has only its canvas, which a headless browser draws unseen.)
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#endif
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     // No shader cache on disk: a headless run leaves nothing in the user's
     // cache folder, and the cache's writer thread, still busy at exit, trips
