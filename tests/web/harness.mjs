@@ -194,13 +194,14 @@ export class Page {
     }
   }
 
-  // Opens url with window.glintTest set to test before any script runs.
-  async open(url, test) {
+  // Opens url with window.glintTest set to test before any script runs,
+  // after the script prelude when there is one.
+  async open(url, test, prelude = '') {
     if (this.testScript)
       await this.send('Page.removeScriptToEvaluateOnNewDocument', { identifier: this.testScript });
     this.testScript = null;
-    if (test) {
-      const source = `window.glintTest = ${JSON.stringify(test)};`;
+    if (test || prelude) {
+      const source = prelude + (test ? `window.glintTest = ${JSON.stringify(test)};` : '');
       ({ identifier: this.testScript } = await this.send('Page.addScriptToEvaluateOnNewDocument', { source }));
     }
     this.problems = [];
@@ -259,7 +260,7 @@ export class Page {
         this.problems.push(`the page stopped: ${state.error}`);
       if (this.problems.length)
         await this.failWith(this.problems.join('\n'));
-      if (state && done(state))
+      if (state && await done(state))
         return state;
       if (Date.now() - started > timeoutMs)
         await this.failWith(`${what} took longer than ${timeoutMs / 1000} s (phase ${state && state.phase})`);
@@ -323,6 +324,10 @@ export function requireWebEngine() {
 
 export function toolPath() {
   return process.env.GLINT_TOOL || path.join(sourceDir, 'build/tools/glint-tool');
+}
+
+export function playerPath() {
+  return process.env.GLINT_PLAYER || path.join(sourceDir, 'build/src/glint');
 }
 
 // glint-tool ship GAME OUT --web with the web player found by the tool
@@ -420,4 +425,88 @@ export function difference(a, b, tolerance) {
       first = `(${i % a.width}, ${Math.floor(i / a.width)})`;
   }
   return { largest, beyond, first };
+}
+
+// --- one test -------------------------------------------------------------
+
+// Runs body(context) and exits with its outcome: 0, 1 with the failure's
+// message, or the skip status when there is no web player to test.
+// context.engine is the web player's folder; context.temp(label) makes a
+// folder removed after a passing run (kept, and named, after a failing
+// one); context.browser(profile, flags) and context.serve(folder, routes)
+// are closed at the end whatever happens.
+export async function webTest(body) {
+  const closing = [], folders = [];
+  const context = {
+    engine: null,
+    temp(label) {
+      const folder = tempDir(label);
+      folders.push(folder);
+      return folder;
+    },
+    async browser(profile, flags = []) {
+      const browser = await Browser.launch(profile || context.temp('profile'), flags);
+      closing.push(() => browser.close());
+      return browser;
+    },
+    async serve(folder, routes) {
+      const server = await serve(folder, routes);
+      closing.push(() => server.close());
+      return server;
+    },
+  };
+  let status = 0;
+  try {
+    context.engine = requireWebEngine();
+    await body(context);
+  } catch (error) {
+    console.error(error instanceof TestFailure ? `FAILED: ${error.message}` : error.stack);
+    status = 1;
+  }
+  for (const close of closing.reverse())
+    await close().catch(() => {});
+  for (const folder of folders) {
+    if (status === 0)
+      fs.rmSync(folder, { recursive: true, force: true });
+    else
+      console.error(`kept ${folder}`);
+  }
+  console.log(status === 0 ? '1 passed, 0 failed' : '0 passed, 1 failed');
+  process.exit(status);
+}
+
+export function check(condition, message) {
+  if (!condition)
+    fail(message);
+}
+
+// Every file below folder in the page's file system, by path.
+export async function listFiles(page, folder) {
+  return page.evaluate(`(() => {
+    const found = [];
+    const walk = (at) => {
+      for (const name of Module.FS.readdir(at)) {
+        if (name === '.' || name === '..')
+          continue;
+        const path = at + '/' + name;
+        if (Module.FS.isDir(Module.FS.stat(path).mode))
+          walk(path);
+        else
+          found.push(path);
+      }
+    };
+    try { walk(${JSON.stringify(folder)}); } catch (error) {}
+    return found;
+  })()`);
+}
+
+// Waits until the engine's writes of player files have reached IndexedDB.
+export async function settled(page) {
+  await page.waitFor(() => true);
+  for (let tries = 0; tries < 240; ++tries) {
+    if (await page.evaluate('!(window.Module && Module.glintSyncing > 0)'))
+      return;
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
+  fail('the player files did not reach the browser storage within a minute');
 }

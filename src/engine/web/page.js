@@ -60,6 +60,7 @@
   }
 
   function showProgress(received, total) {
+    state.download = {received: received, total: total};
     bar.hidden = false;
     if (total > 0 && received <= total) {
       bar.className = '';
