@@ -14,6 +14,8 @@ const [sceneDrawBench, runsText] = process.argv.slice(2);
 const runs = Number(runsText) || 5;
 const engine = requireWebEngine();
 const work = tempDir('figures');
+// Every run's folders go inside work, removed at the end.
+const inWork = (label) => fs.mkdtempSync(path.join(work, `${label}-`));
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b), middle = sorted.length >> 1;
@@ -32,7 +34,7 @@ function gzipped(file) {
 // WebAssembly compiled anew), straight into the game: milliseconds from
 // the page's start to the engine's first presented frame.
 async function webFirstFrame(url) {
-  const browser = await Browser.launch(tempDir('profile'));
+  const browser = await Browser.launch(inWork('profile'));
   try {
     const page = await browser.newPage();
     await page.open(url, { args: ['/game'], autostart: true });
@@ -47,7 +49,7 @@ async function webFirstFrame(url) {
 // wait for), its first frame shot: milliseconds from the start of the
 // process to the shot's file.
 function desktopFirstFrame(game) {
-  const folder = tempDir('desktop');
+  const folder = inWork('desktop');
   const shot = path.join(folder, 'first.png');
   return new Promise((resolve) => {
     const started = performance.now();
@@ -100,7 +102,7 @@ function spriteGame(folder) {
 // engine's whole frame: the game's update, the drawing and the WebGL
 // calls), the median of 300 frames once the scene shows.
 async function webFrameMs(url) {
-  const browser = await Browser.launch(tempDir('profile'));
+  const browser = await Browser.launch(inWork('profile'));
   try {
     const page = await browser.newPage();
     await page.open(url, { args: ['/game'], autostart: true, frameTimes: true });
