@@ -1,7 +1,6 @@
 // The mix the page hands to the browser, captured by the engine
 // (GLINT_SOUND_CAPTURE): a scene's music and ambient loop sound at the
-// levels the desktop mixes them at (tests/sound/sound_play_test.cpp), at
-// whatever rate the browser's audio runs.
+// levels the desktop mixes them at (tests/sound/sound_play_test.cpp).
 import path from 'node:path';
 import { check, shipWeb, webTest } from './harness.mjs';
 import { GameFolder } from './games.mjs';
@@ -43,14 +42,16 @@ await webTest(async (context) => {
   const page = await (await context.browser()).newPage();
   await page.open(server.url, { args: ['/game'], env: { GLINT_SOUND_CAPTURE: '/out/capture.raw' }, cwd: '/out',
     autostart: true });
-  // Played in real time, as a player hears it: three seconds of mix.
-  let rate = 0;
-  await page.waitFor(async () => {
-    const said = (await page.log()).map((line) => /Sound: capture at (\d+) Hz/.exec(line)).find(Boolean);
-    rate = said ? Number(said[1]) : 0;
-    const bytes = rate ? await page.evaluate("(() => { try { return Module.FS.stat('/out/capture.raw').size; } catch (e) { return 0; } })()") : 0;
-    return bytes >= rate * 4 * 3;
-  }, { timeoutMs: 120000, what: 'three seconds of captured sound' });
+  // Played in real time, as a player hears it: three seconds of mix (at
+  // the highest rate a device has). The log that names the rate reaches
+  // the page as the engine writes it only where the engine prints it as it
+  // goes; otherwise the rate is the engine's own output rate.
+  const kLongest = 48000 * 4 * 3;
+  await page.waitFor(async () => (await page.evaluate(
+    "(() => { try { return Module.FS.stat('/out/capture.raw').size; } catch (e) { return 0; } })()")) >= kLongest,
+  { timeoutMs: 120000, what: 'three seconds of captured sound' });
+  const said = (await page.log()).map((line) => /Sound: capture at (\d+) Hz/.exec(line)).find(Boolean);
+  const rate = said ? Number(said[1]) : 44100;
   const raw = await page.readFile('/out/capture.raw');
   const frames = Math.floor(raw.length / 4);
   // The loudest tenth of a second of the last second of each tone, on the
