@@ -2,7 +2,9 @@
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <ostream>
+#include <vector>
 
 using namespace glint::test;
 namespace fs = std::filesystem;
@@ -90,6 +92,80 @@ TEST(Ship, TakesTheTitleAndTheIconFromTheGame) {
     EXPECT_NE(listed.out.find("data/game_title_de.txt"), std::string::npos) << listed.out;
 }
 
+// A web player as the tool finds it: two files of the right names.
+fs::path fakeWebEngine(const fs::path& folder) {
+    writeFile(folder / "glint.js", "// the player's glue\n");
+    writeFile(folder / "glint.wasm", std::string("\0asm\1\0\0\0", 8));
+    return folder;
+}
+
+std::vector<std::string> zipListing(const fs::path& zip) {
+    CommandResult listed = runCommand("unzip -Z1 " + shellQuote(zip.string()));
+    std::vector<std::string> names;
+    for (size_t at = 0, end; (end = listed.out.find('\n', at)) != std::string::npos; at = end + 1)
+        names.push_back(listed.out.substr(at, end - at));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The web folder has the page with the game's title and icon, the player
+// as built, the same archive as the desktop folder and the override files
+// with the list the page fetches them by; the zip holds the folder's
+// contents at its top, where hosts look for index.html.
+TEST(Ship, ForTheWebWritesThePageThePlayerAndTheGame) {
+    TempDir dir;
+    fs::path game = dir / "game", out = dir / "web", desktop = dir / "desktop";
+    writeFile(game / "data" / "game.cfg", "BuildGameName=Fallback\n");
+    writeFile(game / "data" / "game_title.txt", "TitleCE=Tom & Jerry's <Cellar>\n");
+    std::string icon = readFile(sourceDir() / "games/demo/data/_interface/pointers/pointer_hand.png");
+    writeFile(game / "icon.png", icon);
+    writeFile(game / "data_override" / "game.cfg", "BuildGameName=Override\n");
+    writeFile(game / "data_override" / "rooms" / "hall \"one\".cfg", "x=1\n");
+    fs::path engine = fakeWebEngine(dir / "engine");
+    CommandResult made = ship(shellQuote(game.string()) + " " + shellQuote(out.string()) + " --web --tar --engine " +
+                              shellQuote(engine.string()));
+    ASSERT_EQ(made.status, 0) << made.err;
+
+    std::string page = readFile(out / "index.html");
+    EXPECT_NE(page.find("<title>Tom &amp; Jerry&#39;s &lt;Cellar&gt;</title>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<link rel=\"icon\" type=\"image/png\" href=\"icon.png\">"), std::string::npos) << page;
+    EXPECT_EQ(page.find('@'), std::string::npos) << "a placeholder is left in\n" << page;
+    EXPECT_EQ(readFile(out / "icon.png"), icon);
+    EXPECT_EQ(readFile(out / "glint.js"), readFile(engine / "glint.js"));
+    EXPECT_EQ(readFile(out / "glint.wasm"), readFile(engine / "glint.wasm"));
+    EXPECT_EQ(readFile(out / "page.js"), readFile(sourceDir() / "src/engine/web/page.js"));
+    EXPECT_EQ(readFile(out / "page.css"), readFile(sourceDir() / "src/engine/web/page.css"));
+    EXPECT_EQ(readFile(out / "files.json"), "[\"game.cfg\",\n \"rooms/hall \\\"one\\\".cfg\"]\n");
+    EXPECT_EQ(readFile(out / "data_override" / "game.cfg"), "BuildGameName=Override\n");
+    EXPECT_FALSE(fs::exists(out / "glint")) << "no desktop player in a web folder";
+
+    made = ship(shellQuote(game.string()) + " " + shellQuote(desktop.string()));
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(readFile(out / "data.pak"), readFile(desktop / "data.pak"));
+
+    EXPECT_EQ(zipListing(dir / "web.zip"),
+              (std::vector<std::string>{"data.pak", "data_override/", "data_override/game.cfg", "data_override/rooms/",
+                                        "data_override/rooms/hall \"one\".cfg", "files.json", "glint.js",
+                                        "glint.wasm", "icon.png", "index.html", "page.css", "page.js"}));
+}
+
+// Without --engine the player comes from the web build folder, and a
+// game without override files has no list.
+TEST(Ship, ForTheWebFindsThePlayerInTheWebBuildFolder) {
+    TempDir dir;
+    writeFile(dir / "game" / "data" / "game.cfg", "");
+    writeFile(dir / "game" / "data" / "game_title.txt", "TitleCE=Plain\n");
+    fakeWebEngine(dir / "webbuild" / "src");
+    CommandResult made = runCommand("GLINT_WEB_BUILD_DIR=" + shellQuote((dir / "webbuild").string()) + " " +
+                                    shellQuote(toolPath()) + " ship " + shellQuote((dir / "game").string()) + " " +
+                                    shellQuote((dir / "out").string()) + " --web");
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(readFile(dir / "out" / "glint.js"), "// the player's glue\n");
+    EXPECT_NE(readFile(dir / "out" / "index.html").find("<title>Plain</title>"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "out" / "files.json"));
+    EXPECT_FALSE(fs::exists(dir / "out" / "data_override"));
+}
+
 struct Refusal {
     const char* name;
     const char* game; // relative to the test folder
@@ -108,7 +184,18 @@ const Refusal kRefusals[] = {
     {"OutputInsideTheData", "other", "other/data/out", "", "inside the game's data folder"},
     {"TarballExists", "other", "taken", "--tar", "taken.tar.gz' exists"},
     {"BadIcon", "game", "out", "", "is not a PNG image"},
+    {"ZipExists", "other", "taken", "--web --tar --engine @/engine", "taken.zip' exists"},
+    {"NoWebPlayer", "other", "out", "--web --engine @/nowhere", "no web player (glint.js and glint.wasm) in '@/nowhere'"},
+    {"WebPlayerHalfThere", "other", "out", "--web --engine @/half", "no web player"},
+    {"BadIconForTheWeb", "game", "out", "--web --engine @/engine", "is not a PNG image"},
 };
+
+// "@" in a refusal's options and message stands for the test folder.
+std::string inFolder(std::string text, const fs::path& folder) {
+    for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1))
+        text.replace(at, 1, folder.string());
+    return text;
+}
 
 void PrintTo(const Refusal& value, std::ostream* out) { *out << value.name; }
 
@@ -124,16 +211,20 @@ TEST_P(ShipRefuses, SaysWhyAndLeavesNoFolderBehind) {
     writeFile(dir / "full" / "kept.txt", "kept");
     writeFile(dir / "file", "kept");
     writeFile(dir / "taken.tar.gz", "kept");
+    writeFile(dir / "taken.zip", "kept");
+    fakeWebEngine(dir / "engine");
+    writeFile(dir / "half" / "glint.js", "");
     CommandResult result = ship(shellQuote((dir / refusal.game).string()) + " " +
-                                shellQuote((dir / refusal.out).string()) + " " + refusal.options);
+                                shellQuote((dir / refusal.out).string()) + " " + inFolder(refusal.options, dir.path()));
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find(refusal.message), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(inFolder(refusal.message, dir.path())), std::string::npos) << result.err;
     EXPECT_FALSE(fs::exists(dir / "out"));
     EXPECT_FALSE(fs::exists(dir / "other" / "data" / "out"));
     EXPECT_FALSE(fs::exists(dir / "taken"));
     EXPECT_EQ(readFile(dir / "full" / "kept.txt"), "kept");
     EXPECT_EQ(readFile(dir / "file"), "kept");
     EXPECT_EQ(readFile(dir / "taken.tar.gz"), "kept");
+    EXPECT_EQ(readFile(dir / "taken.zip"), "kept");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ship, ShipRefuses, ::testing::ValuesIn(kRefusals),

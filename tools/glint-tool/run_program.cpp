@@ -41,7 +41,7 @@ int waitFor(pid_t child) {
 
 } // namespace
 
-int runProgram(const std::vector<std::string>& arguments, std::string* output) {
+int runProgram(const std::vector<std::string>& arguments, std::string* output, const std::string& directory) {
     if (arguments.empty())
         return -1;
     int pipeEnds[2] = {-1, -1};
@@ -57,6 +57,8 @@ int runProgram(const std::vector<std::string>& arguments, std::string* output) {
         // about what it did not find would only confuse the reader.
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
+    if (!directory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     std::vector<char*> argv = argumentVector(arguments);
     pid_t child = 0;
     int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);

@@ -1,7 +1,9 @@
-// glint-tool ship GAME_DIR OUT_DIR [--encrypt] [--tar]: a folder that a
-// player copies to a Debian machine and runs: the player, the game packed
-// into data.pak, a launcher, a desktop entry with an icon and a README
-// naming the packages to install.
+// glint-tool ship GAME_DIR OUT_DIR [--encrypt] [--tar] [--web [--engine DIR]]:
+// a folder that a player copies to a Debian machine and runs: the player,
+// the game packed into data.pak, a launcher, a desktop entry with an icon
+// and a README naming the packages to install. With --web, a folder that
+// any static web host serves instead: the page, the web player and the
+// same data.pak.
 #include "command.h"
 #include "pak_create.h"
 #include "run_program.h"
@@ -9,6 +11,7 @@
 #include "ship_files.h"
 #include "ship_icon.h"
 #include "ship_title.h"
+#include "ship_web.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,13 +28,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage = "glint-tool ship GAME_DIR OUT_DIR [--encrypt] [--tar]";
+constexpr const char* kUsage = "glint-tool ship GAME_DIR OUT_DIR [--encrypt] [--tar] [--web [--engine DIR]]";
 
 struct ShipRequest {
     fs::path gameDir;
     fs::path outDir;
     bool encrypt = false;
-    bool tar = false;
+    bool tar = false; // a zip for the web, which hosts take for uploads
+    bool web = false;
+    fs::path engineDir; // given with --engine
 };
 
 int usage() {
@@ -58,19 +63,26 @@ bool parseShip(int argc, char** argv, ShipRequest& request) {
             request.encrypt = true;
         else if (!std::strcmp(argv[i], "--tar"))
             request.tar = true;
+        else if (!std::strcmp(argv[i], "--web"))
+            request.web = true;
+        else if (!std::strcmp(argv[i], "--engine") && i + 1 < argc)
+            request.engineDir = fs::absolute(argv[++i]);
         else if (argv[i][0] == '-' && argv[i][1])
             return false;
         else
             positional.push_back(argv[i]);
     }
-    if (positional.size() != 2)
+    if (positional.size() != 2 || (!request.engineDir.empty() && !request.web))
         return false;
     request.gameDir = absoluteFolder(positional[0]);
     request.outDir = absoluteFolder(positional[1]);
     return true;
 }
 
-fs::path tarballOf(const fs::path& outDir) { return outDir.string() + ".tar.gz"; }
+// The archive --tar writes beside the folder.
+fs::path packageOf(const ShipRequest& request) {
+    return request.outDir.string() + (request.web ? ".zip" : ".tar.gz");
+}
 
 // The player installed beside this tool, else the one of the same build
 // tree (tools/glint-tool and src/glint).
@@ -99,9 +111,12 @@ bool checkRequest(const ShipRequest& request) {
         return fail("'" + request.outDir.string() + "' exists and is not a folder");
     if (fs::is_directory(request.outDir, error) && !fs::is_empty(request.outDir, error))
         return fail("'" + request.outDir.string() + "' exists and is not empty");
-    if (request.tar && fs::exists(tarballOf(request.outDir), error))
-        return fail("'" + tarballOf(request.outDir).string() + "' exists");
-    if (!fs::is_regular_file(playerBinary(), error))
+    if (request.tar && fs::exists(packageOf(request), error))
+        return fail("'" + packageOf(request).string() + "' exists");
+    std::string missing;
+    if (request.web && findWebEngine(request.engineDir, missing).empty())
+        return fail(missing);
+    if (!request.web && !fs::is_regular_file(playerBinary(), error))
         return fail("no player at '" + playerBinary().string() + "'");
     return true;
 }
@@ -146,8 +161,45 @@ bool writeDesktopFiles(const ShipRequest& request, const std::string& title) {
            writeText(request.outDir / kShipReadme, playerReadme(title, packages), fs::perms(0644));
 }
 
+bool copyFile(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    fs::copy_file(from, to, error);
+    return !error ? true : fail("cannot copy '" + from.string() + "': " + error.message());
+}
+
+// The page, the web player, the icon the page shows and, for a game with
+// override files, the list the page fetches them by (a static host lists
+// no folders).
+bool writeWebFiles(const ShipRequest& request, const std::string& title) {
+    std::string error;
+    fs::path engine = findWebEngine(request.engineDir, error);
+    if (engine.empty() || !writeGameIcon(request.gameDir, title, request.outDir / kShipIcon, error))
+        return fail(error);
+    const fs::perms file = fs::perms(0644);
+    bool written = writeText(request.outDir / "index.html", webIndexPage(title, kShipIcon), file) &&
+                   writeText(request.outDir / "page.js", webPageText("page.js"), file) &&
+                   writeText(request.outDir / "page.css", webPageText("page.css"), file) &&
+                   copyFile(engine / "glint.js", request.outDir / "glint.js") &&
+                   copyFile(engine / "glint.wasm", request.outDir / "glint.wasm");
+    fs::path override = request.outDir / "data_override";
+    if (written && fs::is_directory(override))
+        written = writeText(request.outDir / "files.json", overrideFileList(override), file);
+    return written;
+}
+
+// The folder's contents at the top of the zip, where web hosts look for
+// index.html.
+bool writeZip(const ShipRequest& request) {
+    fs::path zip = packageOf(request);
+    if (runProgram({"zip", "-q", "-r", "-X", zip.string(), "."}, nullptr, request.outDir.string()) == 0)
+        return true;
+    std::error_code error;
+    fs::remove(zip, error);
+    return fail("zip could not write '" + zip.string() + "'");
+}
+
 bool writeTarball(const ShipRequest& request) {
-    fs::path tarball = tarballOf(request.outDir);
+    fs::path tarball = packageOf(request);
     if (runProgram({"tar", "--format=gnu", "-czf", tarball.string(), "-C", request.outDir.parent_path().string(),
                     request.outDir.filename().string()}) == 0)
         return true;
@@ -161,8 +213,11 @@ bool shipGame(const ShipRequest& request) {
     if (title.empty())
         return fail("cannot read the game in '" + request.gameDir.string() + "'");
     PakRequest pak{(request.outDir / "data.pak").string(), request.gameDir.string(), false, request.encrypt};
-    return createPak(pak) == 0 && copyPlayer(request.outDir) && copyOverride(request) &&
-           writeDesktopFiles(request, title) && (!request.tar || writeTarball(request));
+    if (createPak(pak) != 0 || !copyOverride(request))
+        return false;
+    if (request.web)
+        return writeWebFiles(request, title) && (!request.tar || writeZip(request));
+    return copyPlayer(request.outDir) && writeDesktopFiles(request, title) && (!request.tar || writeTarball(request));
 }
 
 // No half-made folder is left behind to be mistaken for a game; a folder
@@ -195,7 +250,7 @@ int runShip(int argc, char** argv) {
     }
     std::string written = "'" + request.outDir.string() + "'";
     if (request.tar)
-        written += " and '" + tarballOf(request.outDir).string() + "'";
+        written += " and '" + packageOf(request).string() + "'";
     std::printf("ship: wrote %s\n", written.c_str());
     return 0;
 }

@@ -1,0 +1,80 @@
+// The page itself, as a player meets it: a plain message where the browser
+// lacks WebAssembly or WebGL; the archive's progress with and without a
+// Content-Length; the title and icon of the game; the click that starts
+// it; the canvas filling the window as it changes.
+import fs from 'node:fs';
+import path from 'node:path';
+import { check, shipWeb, sourceDir, webTest } from './harness.mjs';
+
+// Chromium has no switch that takes WebAssembly away: the page's global
+// goes before the page runs.
+const kMissing = [
+  { lacks: 'WebAssembly', flags: [], prelude: 'delete window.WebAssembly;' },
+  { lacks: 'WebGL', flags: ['--disable-3d-apis'], prelude: '' },
+];
+
+async function expectMessage(context, url, { lacks, flags, prelude }) {
+  const page = await (await context.browser(null, flags)).newPage();
+  await page.open(url, null, prelude);
+  const shown = await page.evaluate(`({error: glintState.error, text: document.getElementById('status').textContent,
+    cover: !document.getElementById('cover').hidden, engine: !!document.querySelector('script[src="glint.js"]')})`);
+  check(shown.cover && shown.text.includes(`needs ${lacks}`) && shown.error,
+    `without ${lacks} the page says "${shown.text}"`);
+  check(!shown.engine, `without ${lacks} the page still loads the engine`);
+}
+
+// Streams data.pak in pieces, with or without its length.
+function streamedPak(file, withLength) {
+  return (req, res) => {
+    const bytes = fs.readFileSync(file);
+    res.writeHead(200, withLength ? { 'Content-Length': bytes.length } : {});
+    let at = 0;
+    const next = () => {
+      if (at >= bytes.length)
+        return res.end();
+      res.write(bytes.subarray(at, at + 65536));
+      at += 65536;
+      setTimeout(next, 2);
+    };
+    next();
+  };
+}
+
+async function playerStart(context, out, withLength) {
+  const pak = path.join(out, 'data.pak');
+  const server = await context.serve(out, { '/data.pak': streamedPak(pak, withLength) });
+  const page = await (await context.browser()).newPage();
+  await page.open(server.url, null);
+  const ready = await page.waitFor((state) => state.phase === 'ready', { what: 'loading' });
+  check(ready.firstFrameMs === null, 'the game started before the click');
+  const seen = await page.evaluate(`({download: glintState.download, title: document.title,
+    icon: document.querySelector('link[rel=icon]').getAttribute('href'),
+    button: !document.getElementById('start').hidden})`);
+  const size = fs.statSync(pak).size;
+  check(seen.download.received === size && seen.download.total === (withLength ? size : 0),
+    `the progress ended at ${JSON.stringify(seen.download)} for ${size} bytes ${withLength ? 'with' : 'without'} a length`);
+  check(seen.title === "Glint: The Keeper's Lighthouse Collector's Edition", `the page's title is "${seen.title}"`);
+  check(seen.icon === 'icon.png' && fs.existsSync(path.join(out, 'icon.png')), `the icon is "${seen.icon}"`);
+  check(seen.button, 'no button to start');
+
+  for (const type of ['mousePressed', 'mouseReleased'])
+    await page.send('Input.dispatchMouseEvent', { type, x: 300, y: 200, button: 'left', clickCount: 1 });
+  await page.waitFor((state) => state.firstFrameMs !== null, { what: 'the first frame after the click' });
+  for (const [width, height] of [[800, 600], [1200, 500]]) {
+    await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+    const size = await page.evaluate(`(() => { const c = document.getElementById('canvas');
+      return {width: c.clientWidth, height: c.clientHeight}; })()`);
+    check(size.width === width && size.height === height,
+      `in a ${width}x${height} window the canvas is ${size.width}x${size.height}`);
+  }
+  await page.waitFor(() => true);
+}
+
+await webTest(async (context) => {
+  const out = shipWeb(path.join(sourceDir, 'games/demo'), path.join(context.temp('page'), 'web'), context.engine);
+  const server = await context.serve(out);
+  for (const missing of kMissing)
+    await expectMessage(context, server.url, missing);
+  for (const withLength of [true, false])
+    await playerStart(context, out, withLength);
+});
