@@ -98,9 +98,10 @@ function spriteGame(folder) {
   return folder;
 }
 
-// The page's main thread per frame of the browser's main loop (the
-// engine's whole frame: the game's update, the drawing and the WebGL
-// calls), the median of 300 frames once the scene shows.
+// A frame of the browser's main loop in the page (the engine's whole
+// frame: the game's update and the drawing), until WebGL has drawn it
+// (gl.finish()), as the desktop figure waits for glFinish: the median of
+// 300 frames once the scene shows.
 async function webFrameMs(url) {
   const browser = await Browser.launch(inWork('profile'));
   try {
@@ -114,8 +115,9 @@ async function webFrameMs(url) {
   }
 }
 
+// bench_scene_draw's own figure: the median of its 31 rounds.
 function desktopFrameMs() {
-  const ran = spawnSync(sceneDrawBench, ['11'], { encoding: 'utf8', env: { ...process.env, BENCH_NO_TEXT: '1' } });
+  const ran = spawnSync(sceneDrawBench, [], { encoding: 'utf8', env: { ...process.env, BENCH_NO_TEXT: '1' } });
   const figure = /scene draw ([\d.]+) ms CPU per frame/.exec(ran.stdout);
   if (!figure)
     fail(`${sceneDrawBench} said:\n${ran.stdout}${ran.stderr}`);
@@ -140,13 +142,12 @@ console.log(`first frame: page ${median(web).toFixed(0)} ms from its start, desk
   `from its start, ratio ${(median(web) / median(desktop)).toFixed(2)}, medians of ${runs} runs; goal: at most 3`);
 
 const spriteSite = await serve(shipWeb(spriteGame(path.join(work, 'sprites')), path.join(work, 'sprites-web'), engine));
-const webFrames = [], desktopFrames = [];
-for (let run = 0; run < runs; ++run) {
+const webFrames = [];
+for (let run = 0; run < runs; ++run)
   webFrames.push(await webFrameMs(spriteSite.url));
-  desktopFrames.push(desktopFrameMs());
-}
 await spriteSite.close();
-console.log(`2,000 sprites: page ${median(webFrames).toFixed(3)} ms main-thread time per frame, desktop ` +
-  `${median(desktopFrames).toFixed(3)} ms CPU per frame (bench_scene_draw, no texts), ratio ` +
-  `${(median(webFrames) / median(desktopFrames)).toFixed(2)}, medians of ${runs} runs`);
+const desktopFrame = desktopFrameMs();
+console.log(`2,000 sprites: page ${median(webFrames).toFixed(3)} ms a frame (median of ${runs} runs), desktop ` +
+  `${desktopFrame.toFixed(3)} ms CPU a frame (bench_scene_draw, no texts), ratio ` +
+  `${(median(webFrames) / desktopFrame).toFixed(2)}`);
 fs.rmSync(work, { recursive: true, force: true });

@@ -314,8 +314,8 @@ export function requireWebEngine() {
   const folder = webEngineFolder();
   if (fs.existsSync(path.join(folder, 'glint.js')) && fs.existsSync(path.join(folder, 'glint.wasm')))
     return folder;
-  const compiler = spawnSync('sh', ['-c', 'command -v emcc'], { encoding: 'utf8' });
-  if (compiler.status !== 0) {
+  const compiler = (process.env.PATH || '').split(':').some((folder) => folder && fs.existsSync(path.join(folder, 'emcc')));
+  if (!compiler) {
     console.log(`SKIP: no web player in ${folder} and no emcc to build it (scripts/build-web installs it)`);
     process.exit(kSkip);
   }

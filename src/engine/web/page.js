@@ -222,11 +222,17 @@
       Object.keys(test.env || {}).forEach(function (name) { ENV[name] = String(test.env[name]); });
   }
 
+  // Each frame of the main loop until its pixels are drawn: the browser
+  // draws WebGL elsewhere, and finish() waits for it.
   function timeFrames() {
     var began = 0;
     state.frameMs = [];
     Module.preMainLoop = function () { began = performance.now(); };
-    Module.postMainLoop = function () { state.frameMs.push(performance.now() - began); };
+    Module.postMainLoop = function () {
+      if (Module.ctx)
+        Module.ctx.finish();
+      state.frameMs.push(performance.now() - began);
+    };
   }
 
   var runtimeReady = new Promise(function (resolve) {
