@@ -222,12 +222,19 @@
       Object.keys(test.env || {}).forEach(function (name) { ENV[name] = String(test.env[name]); });
   }
 
-  // Each frame of the main loop until its pixels are drawn: the browser
-  // draws WebGL elsewhere, and finish() waits for it.
+  // Each frame of the main loop until its pixels are drawn (the browser
+  // draws WebGL elsewhere, and finish() waits for it), and the time from
+  // one frame's start to the next, the browser's showing of it included.
   function timeFrames() {
     var began = 0;
     state.frameMs = [];
-    Module.preMainLoop = function () { began = performance.now(); };
+    state.frameGapMs = [];
+    Module.preMainLoop = function () {
+      var now = performance.now();
+      if (began)
+        state.frameGapMs.push(now - began);
+      began = now;
+    };
     Module.postMainLoop = function () {
       if (Module.ctx)
         Module.ctx.finish();
