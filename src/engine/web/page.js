@@ -86,16 +86,16 @@
       var received = 0;
       progress(0, total);
       function pump() {
-        return reader.read().then(function (part) {
-          if (part.done)
+        return reader.read().then(function (chunk) {
+          if (chunk.done)
             return bytes.subarray(0, received);
-          if (received + part.value.length > bytes.length) {
-            var larger = new Uint8Array(Math.max(bytes.length * 2, received + part.value.length));
+          if (received + chunk.value.length > bytes.length) {
+            var larger = new Uint8Array(Math.max(bytes.length * 2, received + chunk.value.length));
             larger.set(bytes.subarray(0, received));
             bytes = larger;
           }
-          bytes.set(part.value, received);
-          received += part.value.length;
+          bytes.set(chunk.value, received);
+          received += chunk.value.length;
           progress(received, total);
           return pump();
         });
@@ -108,7 +108,7 @@
   // that climbs out or starts at the root.
   function safeRelative(path) {
     return typeof path === 'string' && path !== '' && path[0] !== '/' &&
-      path.split('/').every(function (part) { return part !== '' && part !== '.' && part !== '..'; });
+      path.split('/').every(function (name) { return name !== '' && name !== '.' && name !== '..'; });
   }
 
   function overrideFiles() {
