@@ -100,16 +100,21 @@ function spriteGame(folder) {
 
 // A frame of the browser's main loop in the page (the engine's whole
 // frame: the game's update and the drawing), until WebGL has drawn it
-// (gl.finish()), as the desktop figure waits for glFinish: the median of
-// 300 frames once the scene shows.
+// (gl.finish()), as the desktop figure waits for glFinish, and the time
+// from one frame to the next, which adds the browser's showing of the
+// frame: the medians of the last 300 of 400 frames (the scene shows from
+// the tenth or so).
 async function webFrameMs(url) {
   const browser = await Browser.launch(inWork('profile'));
   try {
     const page = await browser.newPage();
     await page.open(url, { args: ['/game'], autostart: true, frameTimes: true });
-    await page.waitFor(async () => (await page.evaluate('glintState.frameMs.length')) > 900,
-      { what: '900 frames', timeoutMs: 300000 });
-    return median(await page.evaluate('glintState.frameMs.slice(-300)'));
+    await page.waitFor(async () => (await page.evaluate('glintState.frameMs.length')) > 400,
+      { what: '400 frames', timeoutMs: 600000 });
+    return {
+      frame: median(await page.evaluate('glintState.frameMs.slice(-300)')),
+      gap: median(await page.evaluate('glintState.frameGapMs.slice(-300)')),
+    };
   } finally {
     await browser.close();
   }
@@ -147,7 +152,8 @@ for (let run = 0; run < runs; ++run)
   webFrames.push(await webFrameMs(spriteSite.url));
 await spriteSite.close();
 const desktopFrame = desktopFrameMs();
-console.log(`2,000 sprites: page ${median(webFrames).toFixed(3)} ms a frame (median of ${runs} runs), desktop ` +
-  `${desktopFrame.toFixed(3)} ms CPU a frame (bench_scene_draw, no texts), ratio ` +
-  `${(median(webFrames) / desktopFrame).toFixed(2)}`);
+const webFrame = median(webFrames.map((figures) => figures.frame));
+console.log(`2,000 sprites: page ${webFrame.toFixed(3)} ms a frame, one frame every ` +
+  `${median(webFrames.map((figures) => figures.gap)).toFixed(1)} ms (medians of ${runs} runs); desktop ` +
+  `${desktopFrame.toFixed(3)} ms CPU a frame (bench_scene_draw, no texts); ratio ${(webFrame / desktopFrame).toFixed(2)}`);
 fs.rmSync(work, { recursive: true, force: true });

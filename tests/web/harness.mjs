@@ -88,7 +88,7 @@ export class Browser {
   // back). extraFlags: to take features away from the page.
   static async launch(userDataDir, extraFlags = []) {
     if (!fs.existsSync(chromiumPath))
-      fail(`no browser at ${chromiumPath}: install Debian's chromium (scripts/build-web does)`);
+      fail(`no browser at ${chromiumPath}: apt-get install chromium`);
     const child = spawn(chromiumPath, [...kFlags, ...extraFlags, `--user-data-dir=${userDataDir}`, 'about:blank'], {
       stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'],
     });
@@ -316,7 +316,7 @@ export function requireWebEngine() {
     return folder;
   const compiler = (process.env.PATH || '').split(':').some((folder) => folder && fs.existsSync(path.join(folder, 'emcc')));
   if (!compiler) {
-    console.log(`SKIP: no web player in ${folder} and no emcc to build it (scripts/build-web installs it)`);
+    console.log(`SKIP: no web player in ${folder} and no emcc to build it (Debian's emscripten: scripts/build-web uses it)`);
     process.exit(kSkip);
   }
   fail(`no web player in ${folder}: scripts/build-web builds it`);

@@ -1,6 +1,7 @@
 // The mix the page hands to the browser, captured by the engine
 // (GLINT_SOUND_CAPTURE): a scene's music and ambient loop sound at the
-// levels the desktop mixes them at (tests/sound/sound_play_test.cpp).
+// levels the desktop mixes them at (tests/sound/sound_play_test.cpp), the
+// music's set by the game's override file.
 import path from 'node:path';
 import { check, shipWeb, webTest } from './harness.mjs';
 import { GameFolder } from './games.mjs';
@@ -24,8 +25,11 @@ function toneAmplitude(signal, hz, rate) {
 
 function makeGame(folder) {
   const game = new GameFolder(folder);
+  // The music's level comes from the override file, which the page
+  // fetches by the list beside it: a page that lost it plays at 0.4.
   game.common('BuildScreenW=320\r\nBuildScreenH=240\r\nBuildSupportMScene=1\r\nBuildForLUMO=1\r\n' +
-    'global_music_volume=0.8\r\n', 'data/_interface/loading\r\ndata/startup\r\n');
+    'global_music_volume=0.4\r\n', 'data/_interface/loading\r\ndata/startup\r\n');
+  game.file('data_override/game.cfg', 'global_music_volume=0.8\r\n');
   game.scene('startup', '{"elements": {"bg": {"I": ["bg.png"], "D": [320, 240], "Z": 10}}}',
     'init {\n  set #ambient *amb_wind\n  music *m_theme\n}\n');
   game.image('data/startup/bg.png', 'rgb(120,40,40)');

@@ -86,16 +86,16 @@
       var received = 0;
       progress(0, total);
       function pump() {
-        return reader.read().then(function (part) {
-          if (part.done)
+        return reader.read().then(function (chunk) {
+          if (chunk.done)
             return bytes.subarray(0, received);
-          if (received + part.value.length > bytes.length) {
-            var larger = new Uint8Array(Math.max(bytes.length * 2, received + part.value.length));
+          if (received + chunk.value.length > bytes.length) {
+            var larger = new Uint8Array(Math.max(bytes.length * 2, received + chunk.value.length));
             larger.set(bytes.subarray(0, received));
             bytes = larger;
           }
-          bytes.set(part.value, received);
-          received += part.value.length;
+          bytes.set(chunk.value, received);
+          received += chunk.value.length;
           progress(received, total);
           return pump();
         });
@@ -108,7 +108,7 @@
   // that climbs out or starts at the root.
   function safeRelative(path) {
     return typeof path === 'string' && path !== '' && path[0] !== '/' &&
-      path.split('/').every(function (part) { return part !== '' && part !== '.' && part !== '..'; });
+      path.split('/').every(function (name) { return name !== '' && name !== '.' && name !== '..'; });
   }
 
   function overrideFiles() {
@@ -222,12 +222,19 @@
       Object.keys(test.env || {}).forEach(function (name) { ENV[name] = String(test.env[name]); });
   }
 
-  // Each frame of the main loop until its pixels are drawn: the browser
-  // draws WebGL elsewhere, and finish() waits for it.
+  // Each frame of the main loop until its pixels are drawn (the browser
+  // draws WebGL elsewhere, and finish() waits for it), and the time from
+  // one frame's start to the next, the browser's showing of it included.
   function timeFrames() {
     var began = 0;
     state.frameMs = [];
-    Module.preMainLoop = function () { began = performance.now(); };
+    state.frameGapMs = [];
+    Module.preMainLoop = function () {
+      var now = performance.now();
+      if (began)
+        state.frameGapMs.push(now - began);
+      began = now;
+    };
     Module.postMainLoop = function () {
       if (Module.ctx)
         Module.ctx.finish();
