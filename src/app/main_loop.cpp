@@ -66,6 +66,7 @@ bool MApplication::createWindow() {
     window_ = std::make_unique<KGameWindow>();
     window_->aspectMode = aspectModeInForce(options, platform);
     window_->frameClock = frameClock;
+    window_->followsPage = !driver;
     int gameWidth = static_cast<int>(std::round(settings.screenW));
     int gameHeight = static_cast<int>(std::round(settings.screenH));
     WindowSize size{settings.windowWidth, settings.windowHeight};

@@ -170,8 +170,15 @@ bool KGameWindow::openWindow(const char* titleText) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
 #endif
 
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+#ifdef __EMSCRIPTEN__
+    // SDL sizes the canvas's drawing buffer by its size on the page, and
+    // keeps doing so, only for a resizable window.
+    if (followsPage)
+        flags |= SDL_WINDOW_RESIZABLE;
+#endif
     window_ = SDL_CreateWindow(utf8Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth, windowHeight,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+                               flags);
     if (!window_) {
         logMessage("OpenGL: SDL_CreateWindow ERROR (%s)", SDL_GetError());
         return false;

@@ -85,6 +85,10 @@ public:
     // Set by the options before create and toggles.
     int aspectMode = K_ASPECT_STRETCH;
     int maxFrameRate = 0; // frames per second; 0 = unlimited
+    // In a page, the window takes the size the page gives the canvas and
+    // follows it. A driven run keeps the size asked for, so that its shots
+    // are the desktop's. The desktop window never resizes itself.
+    bool followsPage = false;
     MessageHook messageHook = nullptr;
     // Where frame pacing reads the time; null: the engine clock. A driver
     // that replays input sets a virtual clock so that runs repeat exactly.
