@@ -106,7 +106,7 @@ int runProve(int argc, char** argv) {
     prepareHeadless();
     ProveDriver driver(options, std::move(inputs), stdout);
     if (!systemInit(options.player.gameDir.c_str())) {
-        std::fputs(memoryLog().c_str(), stderr);
+        printMemoryLog();
         return 1;
     }
     resourceMountArchive(resolveDataPath("data.pak"));
@@ -116,7 +116,7 @@ int runProve(int argc, char** argv) {
         std::fputs("glint: the game window could not be created\n", stderr);
         return 1;
     }
-    std::fputs(memoryLog().c_str(), stderr);
+    printMemoryLog();
     return driver.status() == 0 ? 0 : 1;
 }
 
@@ -129,7 +129,7 @@ int runCheck(int argc, char** argv) {
         return 2;
     }
     if (!systemInit(argv[2])) {
-        std::fputs(memoryLog().c_str(), stderr);
+        printMemoryLog();
         return 2;
     }
     resourceMountArchive(resolveDataPath("data.pak"));
@@ -151,7 +151,7 @@ int endRun(PlayerRun& run, bool ran) {
         // A player ends with status 0 as it always has, but says why; a
         // headless run that drew nothing has failed.
         if (!driver)
-            std::fputs(memoryLog().c_str(), stderr);
+            printMemoryLog();
         std::fputs("glint: the game window could not be created\n", stderr);
         status = driver ? 1 : 0;
     }
@@ -160,7 +160,7 @@ int endRun(PlayerRun& run, bool ran) {
         status = 1;
     run.app.reset();
     if (driver)
-        std::fputs(memoryLog().c_str(), stderr);
+        printMemoryLog();
     return status;
 }
 
@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
     if (options.headless && !(driver = makeDriver(options)))
         return 2;
     if (!systemInit(options.gameDir.empty() ? nullptr : options.gameDir.c_str())) {
-        std::fputs(memoryLog().c_str(), stderr);
+        printMemoryLog();
         return 1;
     }
     // Particles and scripts draw the same random numbers on every run, so

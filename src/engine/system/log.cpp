@@ -59,6 +59,17 @@ void logMessage(const char* format, ...) {
 
     std::lock_guard<std::mutex> hold(logLock);
     appendToMemory(line, length);
+#ifdef __EMSCRIPTEN__
+    // A player's run in a page never ends to print the log: each line goes
+    // to the browser's console as it is made.
+    std::fwrite(line, 1, length, stderr);
+#endif
+}
+
+void printMemoryLog() {
+#ifndef __EMSCRIPTEN__
+    std::fputs(memoryLog().c_str(), stderr);
+#endif
 }
 
 std::string memoryLog() {

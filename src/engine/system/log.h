@@ -24,6 +24,10 @@ void debugTraceAt(const char* path, int line, const char* format, ...) __attribu
 
 // The memory log as written so far.
 std::string memoryLog();
+// Writes the memory log to standard error, as a run ends. In a page every
+// line went to the browser's console as it was made, so nothing more is
+// written there.
+void printMemoryLog();
 void clearMemoryLog();
 
 // Where debugTrace lines go: one call per line, without a line end.
