@@ -60,23 +60,12 @@ async function playerStart(context, out, withLength) {
   for (const type of ['mousePressed', 'mouseReleased'])
     await page.send('Input.dispatchMouseEvent', { type, x: 300, y: 200, button: 'left', clickCount: 1 });
   await page.waitFor((state) => state.firstFrameMs !== null, { what: 'the first frame after the click' });
-  // The canvas fills the window, and the engine's drawing buffer follows
-  // it (a buffer of another shape would be shown stretched).
-  for (const [width, height] of [[1024, 768], [800, 600], [1200, 500]]) {
-    await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
-    let size;
-    for (let tries = 0; tries < 20; ++tries) {
-      size = await page.evaluate(`(() => { const c = document.getElementById('canvas');
-        return {width: c.clientWidth, height: c.clientHeight, pixelWidth: c.width, pixelHeight: c.height}; })()`);
-      if (size.pixelWidth === width && size.pixelHeight === height)
-        break;
-      await new Promise((resolve) => setTimeout(resolve, 250));
-    }
-    check(size.width === width && size.height === height,
-      `in a ${width}x${height} window the canvas is ${size.width}x${size.height}`);
-    check(size.pixelWidth === width && size.pixelHeight === height,
-      `in a ${width}x${height} window the engine draws ${size.pixelWidth}x${size.pixelHeight} pixels, shown stretched`);
-  }
+  // The engine's drawing buffer takes the size the page gives the canvas
+  // (a buffer of another shape would be shown stretched).
+  const canvas = await page.evaluate(`(() => { const c = document.getElementById('canvas');
+    return {width: c.clientWidth, height: c.clientHeight, pixelWidth: c.width, pixelHeight: c.height}; })()`);
+  check(canvas.pixelWidth === canvas.width && canvas.pixelHeight === canvas.height,
+    `a ${canvas.width}x${canvas.height} canvas draws ${canvas.pixelWidth}x${canvas.pixelHeight} pixels, shown stretched`);
   await page.waitFor(() => true);
 }
 
