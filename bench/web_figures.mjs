@@ -4,11 +4,10 @@
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import zlib from 'node:zlib';
 import {
-  Browser, fail, playerPath, requireWebEngine, serve, shipWeb, sourceDir, tempDir,
+  fail, playerPath, requireWebEngine, serve, shipWeb, sourceDir, tempDir,
 } from '../tests/web/harness.mjs';
-import { GameFolder } from '../tests/web/games.mjs';
+import { gzipped, median, spriteGame, webFirstFrame, webFrameMs } from './web_scene.mjs';
 
 const [sceneDrawBench, runsText] = process.argv.slice(2);
 const runs = Number(runsText) || 5;
@@ -17,33 +16,7 @@ const work = tempDir('figures');
 // Every run's folders go inside work, removed at the end.
 const inWork = (label) => fs.mkdtempSync(path.join(work, `${label}-`));
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b), middle = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-}
-
-// --- what a player downloads before the game ------------------------------
-
-function gzipped(file) {
-  return zlib.gzipSync(fs.readFileSync(path.join(engine, file)), { level: 9 }).length;
-}
-
-// --- start to the first frame ---------------------------------------------
-
-// The page loaded with a fresh browser profile (nothing cached, the
-// WebAssembly compiled anew), straight into the game: milliseconds from
-// the page's start to the engine's first presented frame.
-async function webFirstFrame(url) {
-  const browser = await Browser.launch(inWork('profile'));
-  try {
-    const page = await browser.newPage();
-    await page.open(url, { args: ['/game'], autostart: true });
-    const state = await page.waitFor((now) => now.firstFrameMs !== null, { what: 'the first frame' });
-    return state.firstFrameMs;
-  } finally {
-    await browser.close();
-  }
-}
+// --- the desktop player on the same games ---------------------------------
 
 // The desktop player started on the same game, headless (no window to
 // wait for), its first frame shot: milliseconds from the start of the
@@ -70,50 +43,6 @@ function desktopFirstFrame(game) {
   });
 }
 
-// --- a frame of 2,000 sprites ----------------------------------------------
-
-// The scene bench/scene_draw.cpp draws, as a game: 2,000 elements of 64
-// different 64 x 64 pictures at pseudo-random places on a 1024 x 768
-// screen, without texts.
-function spriteGame(folder) {
-  const game = new GameFolder(folder);
-  game.common('BuildScreenW=1024\r\nBuildScreenH=768\r\nBuildSupportMScene=1\r\nBuildForLUMO=1\r\n',
-    'data/_interface/loading\r\ndata/startup\r\n');
-  for (let i = 0; i < 64; ++i) {
-    const colour = `rgb(${(i * 53) % 256},${(i * 97) % 256},${(i * 151) % 256})`;
-    game.made('convert', ['-size', '64x64', `xc:${colour}`, '-fill', 'white', '-draw', `circle 32,32 32,${8 + i % 24}`,
-      game.file(`data/startup/s${i}.png`, '')]);
-  }
-  let state = 12345;
-  const next = (range) => {
-    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
-    return (state >>> 8) % range;
-  };
-  const elements = [];
-  for (let i = 0; i < 2000; ++i) {
-    elements.push(`"e${i}": {"I": ["s${next(64)}.png"], "D": [64, 64], "X": ${next(1024 - 64) - 480}, ` +
-      `"Y": ${next(768 - 64) - 352}, "Z": ${10 + next(1000)}}`);
-  }
-  game.scene('startup', `{"elements": {${elements.join(', ')}}}`, '');
-  return folder;
-}
-
-// The page's main thread per frame of the browser's main loop (the
-// engine's whole frame: the game's update, the drawing and the WebGL
-// calls), the median of 300 frames once the scene shows.
-async function webFrameMs(url) {
-  const browser = await Browser.launch(inWork('profile'));
-  try {
-    const page = await browser.newPage();
-    await page.open(url, { args: ['/game'], autostart: true, frameTimes: true });
-    await page.waitFor(async () => (await page.evaluate('glintState.frameMs.length')) > 900,
-      { what: '900 frames', timeoutMs: 300000 });
-    return median(await page.evaluate('glintState.frameMs.slice(-300)'));
-  } finally {
-    await browser.close();
-  }
-}
-
 function desktopFrameMs() {
   const ran = spawnSync(sceneDrawBench, ['11'], { encoding: 'utf8', env: { ...process.env, BENCH_NO_TEXT: '1' } });
   const figure = /scene draw ([\d.]+) ms CPU per frame/.exec(ran.stdout);
@@ -125,14 +54,14 @@ function desktopFrameMs() {
 // --- the run --------------------------------------------------------------
 
 const demo = path.join(sourceDir, 'games/demo');
-const wasm = gzipped('glint.wasm'), js = gzipped('glint.js');
+const wasm = gzipped(engine, 'glint.wasm'), js = gzipped(engine, 'glint.js');
 console.log(`size: glint.wasm ${(wasm / 1048576).toFixed(2)} MB + glint.js ${(js / 1048576).toFixed(2)} MB gzipped ` +
   `= ${((wasm + js) / 1048576).toFixed(2)} MB; goal: at most 1.5 MB`);
 
 const demoSite = await serve(shipWeb(demo, path.join(work, 'demo'), engine));
 const web = [], desktop = [];
 for (let run = 0; run < runs; ++run) {
-  web.push(await webFirstFrame(demoSite.url));
+  web.push(await webFirstFrame(demoSite.url, work));
   desktop.push(await desktopFirstFrame(demo));
 }
 await demoSite.close();
@@ -142,7 +71,7 @@ console.log(`first frame: page ${median(web).toFixed(0)} ms from its start, desk
 const spriteSite = await serve(shipWeb(spriteGame(path.join(work, 'sprites')), path.join(work, 'sprites-web'), engine));
 const webFrames = [], desktopFrames = [];
 for (let run = 0; run < runs; ++run) {
-  webFrames.push(await webFrameMs(spriteSite.url));
+  webFrames.push(await webFrameMs(spriteSite.url, work));
   desktopFrames.push(desktopFrameMs());
 }
 await spriteSite.close();
