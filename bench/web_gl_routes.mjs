@@ -32,6 +32,8 @@ for (let run = 0; run < runs; ++run) {
   for (const route of routes) {
     route.firstFrames.push(await webFirstFrame(route.demoSite.url, work));
     route.frames.push(await webFrameMs(route.spriteSite.url, work));
+    console.log(`${route.label} run ${run + 1}: first frame ${route.firstFrames.at(-1).toFixed(0)} ms, ` +
+      `2,000 sprites ${route.frames.at(-1).toFixed(3)} ms a frame`);
   }
 }
 

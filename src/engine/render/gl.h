@@ -1,8 +1,8 @@
 // The OpenGL headers of the fixed-function renderer (1.x with the 1.2 pixel
 // formats and the S3TC enums). In a page the renderer's subset of that GL
-// is our own layer over WebGL (gl_web.h), or with GLINT_WEB_GL=emulation
-// emscripten's legacy GL emulation; either way the pixel formats WebGL
-// lacks are gl_pixels_web.h's.
+// goes through emscripten's legacy GL emulation, or with GLINT_WEB_GL=layer
+// through our own layer over WebGL (gl_web.h); either way the pixel formats
+// WebGL lacks are gl_pixels_web.h's.
 #pragma once
 
 #if defined(__EMSCRIPTEN__) && !defined(GLINT_WEB_GL_EMULATION)
