@@ -1,15 +1,11 @@
 // The part of fixed-function GL 1.5 that the renderer uses, on WebGL 1 (an
-// OpenGL ES 2 without client-side arrays, BGRA pixels or a matrix stack):
-// matrices, vertex, texture coordinate and colour arrays from a buffer
-// object, 2D textures modulated by the vertex colour, DXT textures (decoded
-// here when the browser has no S3TC), blending and scissors, pixels read
-// back in the desktop's B, G, R, A order. One shader program draws it all.
+// OpenGL ES 2 without client-side arrays or a matrix stack): matrices,
+// vertex, texture coordinate and colour arrays from a buffer object, 2D
+// textures modulated by the vertex colour, blending and scissors. One
+// shader program draws it all; pixel formats are gl_pixels_web.h's.
 //
 // Each call below keeps its GL name in the code that uses it; the name
-// turns into the layer's function here. The layer reports GL 1.5, since it
-// gives what the renderer asks of 1.5 (buffer objects, compressed textures,
-// clamp to edge), and its entry points are what SDL_GL_GetProcAddress
-// hands out for the names it covers.
+// turns into the layer's function here.
 #pragma once
 
 #include <GLES2/gl2.h>
@@ -58,19 +54,11 @@ void glintColorPointer(GLint size, GLenum type, GLsizei stride, const void* poin
 void glintColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
 void glintDrawArrays(GLenum mode, GLint first, GLsizei count);
 void glintDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type, const void* indices);
-void glintTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
-                     GLenum format, GLenum type, const void* pixels);
-void glintTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
-                        GLenum type, const void* pixels);
-void glintCompressedTexImage2D(GLenum target, GLint level, GLenum format, GLsizei width, GLsizei height, GLint border,
-                               GLsizei size, const void* data);
-void glintTexParameteri(GLenum target, GLenum name, GLint value);
-void glintReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels);
-const GLubyte* glintGetString(GLenum name);
-void* glintGetProcAddress(const char* name);
 }
 
-// The layer's own file calls the WebGL functions under their names.
+#include "engine/render/gl_pixels_web.h"
+
+// The layer's own files call the WebGL functions under their names.
 #ifndef GLINT_GL_WEB_LAYER
 #define glMatrixMode glintMatrixMode
 #define glLoadIdentity glintLoadIdentity
@@ -92,11 +80,4 @@ void* glintGetProcAddress(const char* name);
 #define glColor4f glintColor4f
 #define glDrawArrays glintDrawArrays
 #define glDrawRangeElements glintDrawRangeElements
-#define glTexImage2D glintTexImage2D
-#define glTexSubImage2D glintTexSubImage2D
-#define glCompressedTexImage2D glintCompressedTexImage2D
-#define glTexParameteri glintTexParameteri
-#define glReadPixels glintReadPixels
-#define glGetString glintGetString
-#define SDL_GL_GetProcAddress glintGetProcAddress
 #endif

@@ -159,8 +159,8 @@ bool KGameWindow::openWindow(const char* titleText) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 #ifdef __EMSCRIPTEN__
-    // A page has WebGL 1, an OpenGL ES 2.0, under the fixed-function layer
-    // (engine/render/gl_web.h).
+    // A page has WebGL 1, an OpenGL ES 2.0, under the fixed-function calls
+    // (engine/render/gl.h says which way they reach it).
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
