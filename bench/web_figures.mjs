@@ -8,7 +8,7 @@ import zlib from 'node:zlib';
 import {
   Browser, fail, playerPath, requireWebEngine, serve, shipWeb, sourceDir, tempDir,
 } from '../tests/web/harness.mjs';
-import { GameFolder } from '../tests/web/games.mjs';
+import { median, spriteGame } from './web_scene.mjs';
 
 const [sceneDrawBench, runsText] = process.argv.slice(2);
 const runs = Number(runsText) || 5;
@@ -16,11 +16,6 @@ const engine = requireWebEngine();
 const work = tempDir('figures');
 // Every run's folders go inside work, removed at the end.
 const inWork = (label) => fs.mkdtempSync(path.join(work, `${label}-`));
-
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b), middle = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-}
 
 // --- what a player downloads before the game ------------------------------
 
@@ -71,32 +66,6 @@ function desktopFirstFrame(game) {
 }
 
 // --- a frame of 2,000 sprites ----------------------------------------------
-
-// The scene bench/scene_draw.cpp draws, as a game: 2,000 elements of 64
-// different 64 x 64 pictures at pseudo-random places on a 1024 x 768
-// screen, without texts.
-function spriteGame(folder) {
-  const game = new GameFolder(folder);
-  game.common('BuildScreenW=1024\r\nBuildScreenH=768\r\nBuildSupportMScene=1\r\nBuildForLUMO=1\r\n',
-    'data/_interface/loading\r\ndata/startup\r\n');
-  for (let i = 0; i < 64; ++i) {
-    const colour = `rgb(${(i * 53) % 256},${(i * 97) % 256},${(i * 151) % 256})`;
-    game.made('convert', ['-size', '64x64', `xc:${colour}`, '-fill', 'white', '-draw', `circle 32,32 32,${8 + i % 24}`,
-      game.file(`data/startup/s${i}.png`, '')]);
-  }
-  let state = 12345;
-  const next = (range) => {
-    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
-    return (state >>> 8) % range;
-  };
-  const elements = [];
-  for (let i = 0; i < 2000; ++i) {
-    elements.push(`"e${i}": {"I": ["s${next(64)}.png"], "D": [64, 64], "X": ${next(1024 - 64) - 480}, ` +
-      `"Y": ${next(768 - 64) - 352}, "Z": ${10 + next(1000)}}`);
-  }
-  game.scene('startup', `{"elements": {${elements.join(', ')}}}`, '');
-  return folder;
-}
 
 // A frame of the browser's main loop in the page (the engine's whole
 // frame: the game's update and the drawing), until WebGL has drawn it
