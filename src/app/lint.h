@@ -38,6 +38,9 @@ void lintUnusedFiles(LintContext& lint);
 // Elements, groups, sounds, items and scenes that scripts name and nothing
 // gives.
 void lintReferences(LintContext& lint);
+// Gameplay scenes that hold tasks the player completes but that no saved
+// game holds (warnings).
+void lintUnsavedScenes(LintContext& lint);
 // Tasks that never get the pointer: an earlier task on the same element,
 // enabled with them, takes every event (warnings).
 void lintShadowedTasks(LintContext& lint);
