@@ -52,6 +52,10 @@ std::string sceneFilePath(const MEngine& engine, const MScene& scene);
 // language code) of each, in the order of BuildSupportedLanguages after
 // the table without suffix.
 std::vector<std::string> localizationSuffixes(const MEngine& engine);
+// Why no saved game holds the scene, for a scene that is not saved: "it
+// sets no Is_serializable", "its Is_serializable is 0", or that only its
+// .sxcfg sets it, too late for a continued game.
+std::string whyNotSaved(const MScene& scene);
 // Whether the element displays a text: it has a key or a text of its own.
 bool elementShowsText(const MElement& e);
 

@@ -82,19 +82,6 @@ std::string ownScriptPath(const MScene& scene) {
     return std::string(scene.folder->text) + "/" + std::string(base) + ".script";
 }
 
-std::string whyNotSaved(const MScene& scene) {
-    const Value& flag = scene.cells.isSerializable;
-    // The scene takes its .sxcfg's variables only when it opens: a continued
-    // game has read the save by then.
-    if (scene.extraConfig && scene.extraConfig->find(intern("#Is_serializable")))
-        return "its .sxcfg sets Is_serializable only when the scene opens, after a continued game has read the save";
-    if (!flag.isNumber())
-        return "it sets no Is_serializable";
-    char number[32];
-    std::snprintf(number, sizeof number, "%g", flag.number);
-    return std::string("its Is_serializable is ") + number;
-}
-
 std::string namesOf(const std::vector<ScriptTask*>& tasks) {
     constexpr size_t kNamed = 3;
     std::string names;
@@ -106,6 +93,20 @@ std::string namesOf(const std::vector<ScriptTask*>& tasks) {
 }
 
 } // namespace
+
+std::string whyNotSaved(const MScene& scene) {
+    const Value& flag = scene.cells.isSerializable;
+    // The scene takes its .sxcfg's variables only when it opens: a continued
+    // game has read the save by then.
+    const Value* configured = scene.extraConfig ? scene.extraConfig->find(intern("#Is_serializable")) : nullptr;
+    if (configured && configured->isNumber() && configured->number > 0.5)
+        return "its .sxcfg sets Is_serializable only when the scene opens, after a continued game has read the save";
+    if (!flag.isNumber())
+        return "it sets no Is_serializable";
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", flag.number);
+    return std::string("its Is_serializable is ") + number;
+}
 
 void lintUnsavedScenes(LintContext& lint) {
     ScriptSystem& s = script();

@@ -10,6 +10,7 @@
 
 #include "app/application.h"
 #include "app/engine.h"
+#include "app/lint.h"
 #include "app/prove.h"
 #include "engine/render/render_state.h"
 #include "game/inventory.h"
@@ -156,11 +157,7 @@ bool completedThere(const MScene& scene) {
 }
 
 std::string notSaved(const MScene& scene) {
-    const Value& flag = scene.cells.isSerializable;
-    char number[32];
-    std::snprintf(number, sizeof number, "%g", flag.isNumber() ? flag.number : 0.0);
-    return "scene " + std::string(scene.name->text) + " is not saved (" +
-           (flag.isNumber() ? std::string("its Is_serializable is ") + number : "it sets no Is_serializable") + ")";
+    return "scene " + std::string(scene.name->text) + " is not saved (" + whyNotSaved(scene) + ")";
 }
 
 } // namespace
