@@ -170,10 +170,9 @@ TEST_F(Pak, CreateRefusesLinksThatLeaveTheGameFolder) {
     for (const char* flags : {"", "--tar"}) {
         CommandResult made = pak("create " + shellQuote(at("out.pak")) + " " + shellQuote(game.string()) + " " + flags);
         EXPECT_EQ(made.status, 1) << flags;
-        EXPECT_NE(made.err.find("glint-tool pak: data/notes.txt links outside the game folder, to '" + at("private.txt") +
-                                "'"),
-                  std::string::npos)
-            << made.err;
+        const std::string fileLink =
+            "glint-tool pak: data/notes.txt links outside the game folder, to '" + at("private.txt") + "'";
+        EXPECT_NE(made.err.find(fileLink), std::string::npos) << made.err;
         EXPECT_NE(made.err.find("glint-tool pak: data/s/extra links outside the game folder, to '../../../elsewhere'"),
                   std::string::npos)
             << made.err;

@@ -186,11 +186,11 @@ TEST(Ship, RefusesLinksThatLeaveTheGameFolder) {
     for (const std::string& options : {std::string(), " --web --engine " + shellQuote(engine.string())}) {
         CommandResult made = ship(shellQuote(game.string()) + " " + shellQuote((dir / "out").string()) + options);
         EXPECT_EQ(made.status, 1) << options;
-        for (const std::string& refused : {"data/notes.txt links outside the game folder, to '" +
-                                               (dir / "private.txt").string() + "'",
-                                           std::string("data_override/pictures links outside the game folder, to "
-                                                       "'../../photos'"),
-                                           std::string("icon.png links outside the game folder, to '../photos/me.png'")})
+        const std::string refusals[] = {
+            "data/notes.txt links outside the game folder, to '" + (dir / "private.txt").string() + "'",
+            "data_override/pictures links outside the game folder, to '../../photos'",
+            "icon.png links outside the game folder, to '../photos/me.png'"};
+        for (const std::string& refused : refusals)
             EXPECT_NE(made.err.find("glint-tool ship: " + refused), std::string::npos) << options << made.err;
         EXPECT_EQ(made.err.find("alias.txt"), std::string::npos) << made.err;
         EXPECT_FALSE(fs::exists(dir / "out")) << options;
