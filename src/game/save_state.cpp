@@ -25,8 +25,6 @@ constexpr int32_t kMaxSceneTicks = 1 << 30;
 
 bool above(const Value& v, double limit) { return v.isNumber() && v.number > limit; }
 
-bool serializable(const MScene& scene) { return above(scene.cells.isSerializable, 0.5); }
-
 bool endOfSection(SaveStream& s) {
     Symbol* none = nullptr;
     return s.nameField(none);
@@ -167,7 +165,7 @@ bool scenesSection(SaveStream& s, SaveWorld& world, bool applies) {
     if (s.writing()) {
         if (world.scenes)
             for (MScene* scene : world.scenes->scenes()) {
-                if (!serializable(*scene))
+                if (!sceneSaved(*scene))
                     continue;
                 Symbol* name = scene->name;
                 if (!s.nameField(name) || !sceneRecord(s, scene, &world) || !s.checkpoint())
@@ -184,7 +182,7 @@ bool scenesSection(SaveStream& s, SaveWorld& world, bool applies) {
         if (!name)
             break;
         MScene* scene = applies && world.scenes ? world.scenes->find(name) : nullptr;
-        if (scene && !serializable(*scene))
+        if (scene && !sceneSaved(*scene))
             scene = nullptr;
         if (s.trace)
             s.trace->beginObject(nullptr);
@@ -322,6 +320,8 @@ std::vector<ScriptSound*> soundsOf(MScene& scene) {
 }
 
 } // namespace
+
+bool sceneSaved(const MScene& scene) { return above(scene.cells.isSerializable, 0.5); }
 
 bool sceneRecord(SaveStream& s, MScene* scene, SaveWorld* world) {
     MScene* target = s.reading() && s.probe ? nullptr : scene;
