@@ -96,11 +96,6 @@ std::string namesOf(const std::vector<ScriptTask*>& tasks) {
 
 std::string whyNotSaved(const MScene& scene) {
     const Value& flag = scene.cells.isSerializable;
-    // The scene takes its .sxcfg's variables only when it opens: a continued
-    // game has read the save by then.
-    const Value* configured = scene.extraConfig ? scene.extraConfig->find(intern("#Is_serializable")) : nullptr;
-    if (configured && configured->isNumber() && configured->number > 0.5)
-        return "its .sxcfg sets Is_serializable only when the scene opens, after a continued game has read the save";
     if (!flag.isNumber())
         return "it sets no Is_serializable";
     char number[32];

@@ -6,6 +6,7 @@
 #include "game/save_state.h"
 #include "game/save_trace.h"
 #include "game/save_values.h"
+#include "resource/configuration.h"
 #include "scene/element.h"
 #include "scene/group.h"
 #include "scene/scene.h"
@@ -321,7 +322,16 @@ std::vector<ScriptSound*> soundsOf(MScene& scene) {
 
 } // namespace
 
-bool sceneSaved(const MScene& scene) { return above(scene.cells.isSerializable, 0.5); }
+// A scene takes its .sxcfg's variables when it first opens; until then what
+// its .sxcfg says is what it will be. A continued game is read before the
+// scenes it names open (some never open in that run), and must not drop
+// their records, nor leave them out of the next save.
+bool sceneSaved(const MScene& scene) {
+    if (!scene.prepared && scene.extraConfig)
+        if (const Value* configured = scene.extraConfig->find(sym::hash_Is_serializable()))
+            return above(*configured, 0.5);
+    return above(scene.cells.isSerializable, 0.5);
+}
 
 bool sceneRecord(SaveStream& s, MScene* scene, SaveWorld* world) {
     MScene* target = s.reading() && s.probe ? nullptr : scene;

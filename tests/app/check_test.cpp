@@ -166,11 +166,10 @@ TEST(Check, ReportsErrorsOfLetterCodedScenes) {
 }
 
 // Scenes no saved game holds, in a game of each scene form: the hall's
-// finds, the gate that disables itself and the attic (whose .sxcfg makes it
-// saved only once it opens, after a continue has read the save) lose their
-// progress at every continue; the cellar is saved, the porch's portal keeps
-// nothing of its own (the hall's task it enables is the hall's), and the
-// menu is the game's interface.
+// finds and the gate that disables itself lose their progress at every
+// continue; the cellar is saved, and so is the attic by its .sxcfg, the
+// porch's portal keeps nothing of its own (the hall's task it enables is
+// the hall's), and the menu is the game's interface.
 struct SceneForm {
     const char* name;
     const char* config;
@@ -223,10 +222,6 @@ TEST_P(UnsavedScenes, AreReportedAtTheirFirstTaskWithTheLineToAdd) {
               "data/gate/gate.script:2: warning: scene gate is not saved (its Is_serializable is 0): every continued "
               "game loses what the player completes there (open_gate); add the line \"def #Is_serializable 1\" at "
               "the top of data/gate/gate.script\n"
-              "data/attic/attic.script:1: warning: scene attic is not saved (its .sxcfg sets Is_serializable only "
-              "when the scene opens, after a continued game has read the save): every continued game loses what the "
-              "player completes there (find_box); add the line \"def #Is_serializable 1\" at the top of "
-              "data/attic/attic.script\n"
               "checked 7 scenes: 0 errors\n");
 }
 

@@ -190,6 +190,17 @@ TEST_F(ProvePlayTest, EverySaveOfTheGameComesBack) {
     EXPECT_EQ(lastLine(result.out), "finished in 4 steps") << result.out;
 }
 
+// A room kept in saved games by its .sxcfg alone: a continued game reads
+// the save before the room has opened and taken the .sxcfg's variables.
+TEST_F(ProvePlayTest, ARoomSavedByItsSceneConfigurationComesBack) {
+    makeGame(kBell);
+    for (const char* room : {"startup", "hall"})
+        file(std::string("data/") + room + "/_" + room + ".sxcfg", "#Is_serializable=1\r\n");
+    CommandResult result = prove(" --saves");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(lastLine(result.out), "finished in 4 steps") << result.out;
+}
+
 struct LostCase {
     const char* name;
     const char* found; // what the key's find does besides
