@@ -49,7 +49,9 @@ bool MProfiles::saveProfileInfo(int slot) {
     SaveStream old;
     old.backups = settings_.backups;
     ProfileOffsets found;
-    if (old.openReadWithBackup(path) != kSaveOpened)
+    // The game state's bytes are kept as they are: only a file that reads
+    // whole (or its good copy) is reused.
+    if (old.openReadWithBackup(path, profileReadsWhole) != kSaveOpened)
         return saveProfile(slot);
     if (!readProfileLayout(old, found)) {
         setAsideDamagedFile(path); // the full save below would replace it
