@@ -25,19 +25,9 @@ constexpr int32_t kMaxSceneTicks = 1 << 30;
 
 bool above(const Value& v, double limit) { return v.isNumber() && v.number > limit; }
 
-bool serializable(const MScene& scene) { return above(scene.cells.isSerializable, 0.5); }
-
 bool endOfSection(SaveStream& s) {
     Symbol* none = nullptr;
     return s.nameField(none);
-}
-
-// Loading with "?reset_state" set keeps everything but the music.
-bool resetRequested() {
-    if (!detail::runningSystem)
-        return false;
-    Value* cell = findVariable(script().global(), KindPlain, intern("?reset_state"), nullptr, false);
-    return cell && above(*cell, 0.5);
 }
 
 void traceName(SaveStream& s, Symbol* name) {
@@ -167,7 +157,7 @@ bool scenesSection(SaveStream& s, SaveWorld& world, bool applies) {
     if (s.writing()) {
         if (world.scenes)
             for (MScene* scene : world.scenes->scenes()) {
-                if (!serializable(*scene))
+                if (!serializableScene(*scene))
                     continue;
                 Symbol* name = scene->name;
                 if (!s.nameField(name) || !sceneRecord(s, scene, &world) || !s.checkpoint())
@@ -184,7 +174,7 @@ bool scenesSection(SaveStream& s, SaveWorld& world, bool applies) {
         if (!name)
             break;
         MScene* scene = applies && world.scenes ? world.scenes->find(name) : nullptr;
-        if (scene && !serializable(*scene))
+        if (scene && !serializableScene(*scene))
             scene = nullptr;
         if (s.trace)
             s.trace->beginObject(nullptr);
@@ -367,9 +357,21 @@ bool sceneRecord(SaveStream& s, MScene* scene, SaveWorld* world) {
     return true;
 }
 
+bool serializableScene(const MScene& scene) { return above(scene.cells.isSerializable, 0.5); }
+
+// Loading with "?reset_state" set keeps everything but the music.
+bool gameStateApplies(const SaveStream& s) {
+    if (!savedStateApplies(s))
+        return false;
+    if (!detail::runningSystem)
+        return true;
+    Value* cell = findVariable(script().global(), KindPlain, intern("?reset_state"), nullptr, false);
+    return !(cell && above(*cell, 0.5));
+}
+
 bool gameStateRecord(SaveStream& s, SaveWorld& world) {
     s.clearTables();
-    bool applies = savedStateApplies(s) && !resetRequested();
+    bool applies = gameStateApplies(s);
     if (s.trace && s.reading())
         s.trace->beginObject("game_state");
     bool ok = musicRecord(s, world) && s.checkpoint() && itemsSection(s, world, applies) && s.checkpoint() &&
