@@ -259,6 +259,31 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"bumps\":1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file of an older build ends its game state before the section of the
+// waiting after blocks: it loads whole, and gives back the same game.
+TEST_F(SavePlayTest, AFileWithoutTheAfterBlocksStillLoads) {
+    CommandResult first =
+        play(160, "80 click 60 80\n85 click 160 60\n150 save " + saved("new.profile") + "\n", {});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string bytes = readFile(saved("new.profile"));
+    SaveStream current;
+    ProfileOffsets found;
+    ASSERT_EQ(current.openBytes(std::vector<uint8_t>(bytes.begin(), bytes.end())), kSaveOpened);
+    ASSERT_TRUE(readProfileLayout(current, found));
+    // No block waited: the section is the count 0 in one byte, and its check.
+    ProfileOffsets older{found.info - 5, found.state};
+    SaveStream old;
+    Scope noInformation;
+    ASSERT_TRUE(old.beginWrite(saved("old.profile"), kSaveFormatVersion));
+    ASSERT_TRUE(rewriteProfileInfo(old, current, noInformation, older));
+    ASSERT_TRUE(old.commitNow());
+
+    CommandResult second =
+        play(90, "80 load " + saved("old.profile") + "\n80 save " + saved("again.profile") + "\n", {});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(readFile(saved("again.profile")).substr(16), bytes.substr(16));
+}
+
 // A save the disk refuses fails the run, though the player's own saves are
 // written behind the game: the file is there once the line has run.
 TEST_F(SavePlayTest, ASaveThatCannotBeWrittenFailsTheRun) {
