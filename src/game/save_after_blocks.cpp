@@ -1,6 +1,7 @@
 // The after blocks still waiting in the serializable scenes when a game is
 // saved: a door that opens two seconds after its lever must open in the
 // continued game too.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -164,29 +165,41 @@ bool blockFields(SaveStream& s, SavedBlock& b) {
     return true;
 }
 
-// Only into a serializable scene, and only while the scripts still hold
-// the statement where the save found it: a block of other scripts is not
-// the saved one.
-void restore(SavedBlock& saved) {
+// The after statements of each scene's scripts, numbered once per load.
+using NumberedStatements = std::map<const ScriptScene*, std::vector<AfterStatement>>;
+
+// The statement a saved block names, while the scripts still hold it
+// where the save found it: a block of other scripts is not the saved one.
+const AfterStatement* statementOf(const SavedBlock& saved, NumberedStatements& numbered) {
+    auto [at, first] = numbered.try_emplace(saved.scripts);
+    if (first)
+        at->second = afterStatements(saved.scripts->scope);
+    if (saved.number < 0 || static_cast<size_t>(saved.number) >= at->second.size())
+        return nullptr;
+    const AfterStatement& statement = at->second[static_cast<size_t>(saved.number)];
+    Symbol* source = nullptr;
+    int32_t line = 0;
+    statementPlace(statement, source, line);
+    return source == saved.source && line == saved.line ? &statement : nullptr;
+}
+
+// Only into a serializable scene, and with no more locals than its
+// statement's frame holds.
+void restore(SavedBlock& saved, NumberedStatements& numbered) {
     auto* scene = saved.owner ? dynamic_cast<MScene*>(saved.owner->scene()) : nullptr;
     if (!scene || !serializableScene(*scene) || !saved.scripts)
         return;
-    const AfterStatement statement = afterStatement(saved.scripts->scope, saved.number);
-    Symbol* source = nullptr;
-    int32_t line = 0;
-    if (statement.block)
-        statementPlace(statement, source, line);
-    const int32_t locals = statement.root ? statement.root->localCount : 0;
-    if (!statement.block || source != saved.source || line != saved.line ||
-        static_cast<int32_t>(saved.frame.size()) > locals)
+    const AfterStatement* statement = statementOf(saved, numbered);
+    const int32_t locals = statement && statement->root ? statement->root->localCount : 0;
+    if (!statement || static_cast<int32_t>(saved.frame.size()) > locals)
         return;
     DelayedBlock* made = script().newDelayedBlock();
     made->scope = saved.owner;
     // The pass counts down before it looks: a block due at once waits for
     // no more than the next pass.
     made->remaining = saved.remaining < 0 ? 0 : saved.remaining;
-    made->block = statement.block;
-    made->root = statement.root;
+    made->block = statement->block;
+    made->root = statement->root;
     made->task = saved.task.is(ValueType::Task) ? saved.task : Value();
     made->element = saved.element.is(ValueType::Element) ? saved.element : Value();
     made->self = saved.self.is(ValueType::Instance) ? saved.self : Value();
@@ -232,12 +245,13 @@ bool afterBlocksRecord(SaveStream& s, SaveWorld& world) {
         dropPendingBlocks(world);
     if (s.trace)
         s.trace->beginArray("after_blocks");
+    NumberedStatements numbered;
     for (int32_t i = 0; i < count; ++i) {
         SavedBlock saved;
         if (!blockFields(s, saved))
             return false;
         if (applies)
-            restore(saved);
+            restore(saved, numbered);
     }
     if (s.trace)
         s.trace->endArray();

@@ -7,46 +7,36 @@ namespace glint {
 
 namespace {
 
-// Walks the statements of a list and of the blocks inside it in the order
-// the scripts list them, with the root whose frame holds each one's locals
-// (a declaration's block starts a numbering of its own); stops once f
-// returns true.
-template <typename F> bool walkAfterStatements(NodeRef list, Block* root, int32_t& number, F&& f) {
+// The statements of a list and of the blocks inside it, in the order the
+// scripts list them, each after statement with the root whose frame holds
+// its locals (a declaration's block starts a numbering of its own).
+void collectAfterStatements(NodeRef list, Block* root, std::vector<AfterStatement>& found) {
     ScriptSystem& s = script();
     for (NodeRef ref = list; !ref.empty();) {
         Statement statement = s.store.statement(ref);
-        Block* block = statement.block();
-        if (block && statement.command() == KwAfter) {
-            if (f(AfterStatement{block, root, ref, number})) return true;
-            ++number;
+        if (Block* block = statement.block()) {
+            if (statement.command() == KwAfter)
+                found.push_back({block, root, ref, static_cast<int32_t>(found.size())});
+            collectAfterStatements(block->first, block->hasLocals ? block : root, found);
         }
-        if (block && walkAfterStatements(block->first, block->hasLocals ? block : root, number, f)) return true;
         ref = statement.info().next;
     }
-    return false;
-}
-
-template <typename F> AfterStatement findAfter(const Scope& scope, F&& matches) {
-    AfterStatement found;
-    int32_t number = 0;
-    walkAfterStatements(scope.topLevel, nullptr, number, [&](const AfterStatement& candidate) {
-        if (!matches(candidate)) return false;
-        found = candidate;
-        return true;
-    });
-    return found;
 }
 
 } // namespace
 
-AfterStatement findAfterStatement(const Scope& scope, const Block* block) {
-    if (!block) return {};
-    return findAfter(scope, [block](const AfterStatement& candidate) { return candidate.block == block; });
+std::vector<AfterStatement> afterStatements(const Scope& scope) {
+    std::vector<AfterStatement> found;
+    collectAfterStatements(scope.topLevel, nullptr, found);
+    return found;
 }
 
-AfterStatement afterStatement(const Scope& scope, int32_t number) {
-    if (number < 0) return {};
-    return findAfter(scope, [number](const AfterStatement& candidate) { return candidate.number == number; });
+AfterStatement findAfterStatement(const Scope& scope, const Block* block) {
+    if (block)
+        for (const AfterStatement& statement : afterStatements(scope))
+            if (statement.block == block)
+                return statement;
+    return {};
 }
 
 } // namespace glint
