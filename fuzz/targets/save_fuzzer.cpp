@@ -1,8 +1,8 @@
 // Player files over arbitrary bytes, read as the engine reads them and
 // applied to a small running game, so that the counts, indices, durations
 // and references a file gives reach the code that uses them: the game then
-// runs a few ticks (fades, blends, animations, delayed calls and signals
-// advance) and is saved again. Besides, each file is listed as the
+// runs a few ticks (fades, blends, animations, delayed calls, after blocks
+// and signals advance) and is saved again. Besides, each file is listed as the
 // authoring tool lists it (probe mode), one information key is looked up
 // as the scripts ask for it, the information is rewritten behind the game
 // state, and the bytes are read as a profile list and a game-property file.
@@ -51,8 +51,9 @@ void put(const std::string& path, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
-// A room whose elements, tasks, signals, functions, arrays and class the
-// files name (the seeds name them too), in a folder of its own in memory.
+// A room whose elements, tasks, signals, functions, after block, arrays and
+// class the files name (the seeds name them too), in a folder of its own in
+// memory.
 void writeGame() {
     for (const char* base : {"/dev/shm", "/tmp"}) {
         std::string pattern = std::string(base) + "/glint_fuzz_save_XXXXXX";
@@ -73,7 +74,8 @@ void writeGame() {
     put("data/start/_start.scene",
         R"({"elements": {"lamp": {"D": [20, 20], "X": 10}, "door": {"D": [40, 80], "Y": -20}}})");
     put("data/start/start.script",
-        "action find hand $lamp ? {\n  do {\n    fadeout $door 0.2\n  }\n}\n"
+        "action find hand $lamp ? {\n  do {\n    fadeout $door 0.2\n    after 0.3 {\n      blendin $lamp 0.1\n"
+        "    }\n  }\n}\n"
         "fun later %x {\n  add #score %x\n  blendin $lamp 0.1\n  goto +close\n}\n"
         "on !ring {\n  fadein $lamp 0.1\n}\n"
         "init {\n  set #Is_serializable 1\n  set #score 0\n  set #list[1] 1\n  enable @find\n}\n");

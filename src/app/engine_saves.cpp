@@ -33,6 +33,12 @@ SaveWorld MEngine::saveWorld() {
         if (!run)
             return;
         SceneLoadContext context = run->sceneLoadContext();
+        // Its clocks are the saved game's already: the first update that
+        // places its elements must not advance them.
+        context.hooks.firstUpdate = [](MScene& shown) {
+            shown.clockRuns = false;
+            shown.update(false);
+        };
         scene.load(context);
         scene.prepare(context);
         if (hold)

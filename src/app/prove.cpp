@@ -20,7 +20,6 @@ namespace glint {
 
 namespace {
 
-constexpr int kSettleFrames = 20;       // quiet frames before the next hint
 constexpr int kStepGap = 15;            // frames between the clicks of a step
 constexpr int kNoHintLimit = 3;
 constexpr int kRepeatLimit = 10;
@@ -131,6 +130,8 @@ void ProveDriver::beginFrame(int frame) {
     }
     MEngine* running = engine();
     if (status_ >= 0 || !pending_.empty() || frame <= lastInputFrame() || !running)
+        return;
+    if (savingStep(*running))
         return;
     if (!quiet(*running)) {
         idleFrames_ = 0;

@@ -41,6 +41,8 @@ public:
     int status() const { return status_; }
 
 private:
+    static constexpr int kSettleFrames = 20; // quiet frames before the next hint
+
     // A pointer event of a step, due at a frame.
     struct Action {
         int frame;
@@ -80,15 +82,19 @@ private:
     int shotWanted_ = 0, shotWritten_ = 0; // steps whose pictures are due, written
 
     // --saves (prove_saves.cpp): each step's game goes through a save, a
-    // fresh run and a load before the next step. checkingSave is true
-    // while that holds the proof; saveCheckPresented takes the pictures.
-    enum class SaveStage { Idle, PictureBefore, RoundTrip, Settling, PictureAfter };
+    // fresh run and a load before the next step. savingStep makes the save
+    // once the game is ready; checkingSave, once it is quiet, goes through
+    // the rest. Each is true while it holds the proof; saveCheckPresented
+    // takes the pictures.
+    enum class SaveStage { Idle, Saved, PictureBefore, RoundTrip, Settling, PictureAfter };
+    bool savingStep(const MEngine& engine);
     bool checkingSave();
     void saveCheckPresented(KGameWindow& window);
     std::string withUnsaved(const std::string& differs) const;
     std::unique_ptr<SaveCheck> saves_;
     SaveStage saveStage_ = SaveStage::Idle;
     int savesChecked_ = 0;   // steps whose game came back
+    int readyFrames_ = 0;    // frames ready since the step's events ended
     int settlingFrames_ = 0; // a picture has waited for what still moves
     Picture before_;
     std::string unsaved_; // what the game saved at this step cannot hold

@@ -18,6 +18,7 @@
 #include "game/save_state.h"
 #include "game/save_trace.h"
 #include "scene/scene.h"
+#include "scene/scene_registry.h"
 #include "script/interpreter.h"
 #include "script/script_system.h"
 
@@ -160,6 +161,40 @@ std::string notSaved(const MScene& scene) {
     return "scene " + std::string(scene.name->text) + " is not saved (" + whyNotSaved(scene) + ")";
 }
 
+// The first line one list has and the other lacks.
+std::string waitingDifference(std::vector<std::string> saved, std::vector<std::string> loaded) {
+    std::sort(saved.begin(), saved.end());
+    std::sort(loaded.begin(), loaded.end());
+    std::vector<std::string> lost, added;
+    std::set_difference(saved.begin(), saved.end(), loaded.begin(), loaded.end(), std::back_inserter(lost));
+    std::set_difference(loaded.begin(), loaded.end(), saved.begin(), saved.end(), std::back_inserter(added));
+    if (!lost.empty())
+        return "what waits to run is lost: " + lost.front();
+    if (!added.empty())
+        return "the loaded game waits for more: " + added.front();
+    return "";
+}
+
+std::string afterPlace(const DelayedBlock& block) {
+    for (ScriptScene* scene : script().scenes) {
+        const AfterStatement statement = findAfterStatement(scene->scope, block.block);
+        if (!statement.block)
+            continue;
+        const SourcePlace place = script().store.placeOf(statement.statement);
+        const ScriptSource* file = place.known() ? script().sources.at(place.source - 1) : nullptr;
+        return (file ? file->path : std::string("?")) + ":" + std::to_string(place.line);
+    }
+    return "a place no script holds";
+}
+
+std::string calledName(const DelayedCall& call) {
+    const ScriptFunction* function = call.target.is(ValueType::Function) ? call.target.as<ScriptFunction>()
+                                     : call.target.is(ValueType::Method) && call.target.pointer
+                                         ? call.target.as<ScriptMethod>()->function
+                                         : nullptr;
+    return function && function->name ? function->name->text : "?";
+}
+
 } // namespace
 
 std::string unsavedProgress(const MEngine& engine) {
@@ -172,6 +207,27 @@ std::string unsavedProgress(const MEngine& engine) {
         if (lost(scene))
             return notSaved(*scene);
     return "";
+}
+
+std::vector<std::string> waitingWork(const MEngine& engine) {
+    std::vector<std::string> lines;
+    for (MScene* scene : engine.scenes.scenes()) {
+        if (!sceneSaved(*scene))
+            continue;
+        const std::string in = std::string(" in ") + scene->name->text + ", ";
+        const Scope& scope = scene->scope;
+        for (const DelayedBlock* block : scope.delayedBlocks)
+            lines.push_back("the after block at " + afterPlace(*block) + in + std::to_string(block->remaining) +
+                            " ticks left");
+        for (const DelayedCall* call : scope.delayedCalls)
+            lines.push_back("the call_fx of " + calledName(*call) + in + std::to_string(call->remaining) +
+                            " ticks left");
+        for (const ScriptSignal* signal : scope.signals)
+            if (signal->countdown > 0)
+                lines.push_back("the signal !" + std::string(signal->name->text) + in +
+                                std::to_string(signal->countdown) + " ticks left");
+    }
+    return lines;
 }
 
 std::string firstSaveDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -261,21 +317,32 @@ std::string SaveCheck::besideShots(int step, const char* what) const {
     return (fs::path(shotsDir_) / name).string();
 }
 
+std::string SaveCheck::save(MApplication& app, int step) {
+    MEngine* engine = app.engine();
+    if (folder_.empty() || !engine || !engine->writeProfileFile(savePath(step, "saved")))
+        return "the game cannot be saved";
+    const MScene* scene = engine->destination();
+    savedScene_ = scene && scene->name ? scene->name->text : "";
+    savedWaiting_ = waitingWork(*engine);
+    return "";
+}
+
 std::string SaveCheck::roundTrip(MApplication& app, int step) {
     const std::string saved = savePath(step, "saved"), loaded = savePath(step, "loaded");
     MEngine* engine = app.engine();
-    if (folder_.empty() || !engine || !engine->writeProfileFile(saved))
-        return "the game cannot be saved";
-    app.goOnInFreshRun(engine->handOver(engine->destination(), false));
+    app.goOnInFreshRun(engine->handOver(engine->findScene(intern(savedScene_.c_str())), false));
     engine = app.engine();
     if (engine->readProfileFile(saved, true) != kSaveOpened)
         return "the save cannot be loaded";
+    const std::string waiting = waitingDifference(savedWaiting_, waitingWork(*engine));
     if (!engine->writeProfileFile(loaded))
         return "the loaded game cannot be saved";
     const std::vector<uint8_t> first = readBytes(saved), second = readBytes(loaded);
     // A long proof keeps no more than the step's files.
     std::remove(saved.c_str());
     std::remove(loaded.c_str());
+    if (!waiting.empty())
+        return waiting;
     if (first.size() > kSaveHeaderSize && second.size() > kSaveHeaderSize &&
         std::equal(first.begin() + kSaveHeaderSize, first.end(), second.begin() + kSaveHeaderSize, second.end()))
         return "";
@@ -301,27 +368,48 @@ std::string SaveCheck::compare(const Picture& before, const Picture& after, int 
     return differs;
 }
 
-// At a quiet moment after a step, the stages of its round trip: the picture
-// of the game as this frame shows it, then (in the next frame, before the
-// game moves on) the save, the fresh run and the load, then once the
-// loaded game has settled its picture.
-bool ProveDriver::checkingSave() {
-    if (!saves_ || savesChecked_ >= steps_)
+// A step's save is made as soon as the game has been ready for a moment
+// (nothing in progress but timed work), before the timed work the step
+// began has run: a save made then must bring that work back.
+bool ProveDriver::savingStep(const MEngine& engine) {
+    if (!saves_ || !proving_ || saveStage_ != SaveStage::Idle || savesChecked_ >= steps_)
         return false;
+    if (!ready(engine)) {
+        readyFrames_ = 0;
+        return false;
+    }
+    if (++readyFrames_ < kSettleFrames)
+        return true;
+    readyFrames_ = 0;
     // No save holds the thing in hand (an autosave waits until the hand is
     // empty): the check comes after a later step.
-    const MPointer& hand = engine()->pointer;
-    if (saveStage_ == SaveStage::Idle && (!hand.takenObject.isNone() || !hand.oldTakenObject.isNone())) {
+    if (!engine.pointer.takenObject.isNone() || !engine.pointer.oldTakenObject.isNone()) {
         savesChecked_ = steps_;
         return false;
     }
+    const std::string scene = sceneName(engine);
+    const std::string failed = saves_->save(*app, steps_);
+    if (!failed.empty())
+        end(1, "stuck after " + std::to_string(steps_) + " steps in " + scene + ": the save does not come back: " +
+                   failed);
+    saveStage_ = SaveStage::Saved;
+    return true;
+}
+
+// Once the game has settled after the save, the stages of its round trip:
+// the picture of the game as this frame shows it, then (in the next frame,
+// before the game moves on) the fresh run and the load, then once the
+// loaded game has settled its picture.
+bool ProveDriver::checkingSave() {
+    if (!saves_ || saveStage_ == SaveStage::Idle)
+        return false;
     switch (saveStage_) {
-    case SaveStage::Idle:
+    case SaveStage::Saved:
     case SaveStage::Settling:
         if (stillSettling(*engine()) && ++settlingFrames_ < kMostSettlingFrames)
             break;
         settlingFrames_ = 0;
-        saveStage_ = saveStage_ == SaveStage::Idle ? SaveStage::PictureBefore : SaveStage::PictureAfter;
+        saveStage_ = saveStage_ == SaveStage::Saved ? SaveStage::PictureBefore : SaveStage::PictureAfter;
         renderState.pixelsUnseen = false;
         engine()->pointerLayerDrawn = false;
         break;

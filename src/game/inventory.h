@@ -124,7 +124,10 @@ public:
     void removeItem(InventoryItem& item, int32_t scrollBack);
     // Each panel shows its last items at once, as after the latest find: a
     // saved game keeps what the panels hold, not how far they were
-    // scrolled.
+    // scrolled. Once the game is in a scene again, the items are lit as
+    // they rest and the arrows follow, in any scene: where the inventory
+    // cannot be used (a hidden-object scene) the panels stay as the last
+    // scene left them, and a loaded game has no last scene.
     void showLastItems();
     // Script commands: use up pieces (a negative count clears both
     // counts), put another item in an item's place, empty every panel.
@@ -198,6 +201,7 @@ private:
     void placeItem(InventoryItem& item);
     void updateUsable(InventoryItem& item);
     void updateArrows(InventoryPanel& panel);
+    void settleLoadedPanels();
     void wobbleTick(InventoryPanel& panel);
     float glowTargetOf(const InventoryItem& item) const;
     void stepSlideZone();
@@ -220,6 +224,7 @@ private:
     const MFontList& fonts_;
     PulseCurve wobbleCurve_;
     std::vector<MTexture*> heldPictures_; // the listed pictures, held for the run
+    bool loadedPanels_ = false;           // showLastItems waits for a scene
 };
 
 } // namespace glint

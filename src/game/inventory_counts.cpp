@@ -51,6 +51,7 @@ void MInventory::showLastItems() {
         panel.scroll = static_cast<float>(panel.firstVisible);
         panel.scrollSpeed = 0;
     }
+    loadedPanels_ = true;
 }
 
 void MInventory::removeItem(InventoryItem& item, int32_t scrollBack) {

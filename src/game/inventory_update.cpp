@@ -54,6 +54,8 @@ bool compiledFunction(const Value* value) {
 void MInventory::updatePanels() {
     layout.read(app_.gameConfig, app_.build.platformTag);
     const MScene* play = navigation_.playScene;
+    if (loadedPanels_ && play && !navigation_.switching && navigation_.activeScene)
+        settleLoadedPanels();
     if (!play || !usableIn(*play))
         return;
     for (InventoryPanel& panel : panels)
@@ -168,6 +170,17 @@ void MInventory::updateUsable(InventoryItem& item) {
             wanted && wanted->count == 0)
             continue;
         item.usable = true;
+    }
+}
+
+void MInventory::settleLoadedPanels() {
+    loadedPanels_ = false;
+    for (InventoryPanel& panel : panels) {
+        for (InventoryItem* item : panel.items) {
+            placeItem(*item);
+            item->glow = item->glowTarget = glowTargetOf(*item);
+        }
+        updateArrows(panel);
     }
 }
 

@@ -11,11 +11,16 @@ namespace {
 constexpr int32_t kOldestProfileVersion = 96;
 constexpr int32_t kStateOffset = 24;
 
-// The game state is written and read in the file's data version.
-bool stateSection(SaveStream& s, SaveWorld& world) {
+// The game state is written and read in the file's data version. Its
+// waiting after blocks follow it in a section of their own, which files
+// written before they were kept lack: a reader finds it where the state
+// ends before end (the information's offset).
+bool stateSection(SaveStream& s, SaveWorld& world, int32_t end) {
     int32_t format = s.formatVersion;
     s.formatVersion = s.dataVersion;
     bool ok = gameStateRecord(s, world) && s.checkpoint();
+    if (ok && (s.writing() || s.position() < end))
+        ok = afterBlocksRecord(s, world) && s.checkpoint();
     s.formatVersion = format;
     return ok;
 }
@@ -49,7 +54,7 @@ bool writeProfileContent(SaveStream& s, SaveWorld& world, Scope& global, Profile
     if (!s.wordField(offsets.info) || !s.checkpoint())
         return false;
     offsets.state = s.position();
-    if (!stateSection(s, world) || !infoAndStateOffset(s, global, offsets))
+    if (!stateSection(s, world, 0) || !infoAndStateOffset(s, global, offsets))
         return false;
     int32_t end = s.position();
     s.seek(kStateOffset - 8);
@@ -78,7 +83,7 @@ bool readProfileContent(SaveStream& s, SaveWorld& world, Scope* global, bool ful
     if (!full)
         return true;
     s.seek(offsets.state);
-    return stateSection(s, world);
+    return stateSection(s, world, offsets.info);
 }
 
 bool profileReadsWhole(SaveStream& s) {

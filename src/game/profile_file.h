@@ -2,7 +2,8 @@
 //
 //   16  word infoOffset, checkpoint
 //   24  the game state (read with the file's data version as its format
-//       version), checkpoint
+//       version), checkpoint; the after blocks waiting in it, checkpoint
+//       (files written before they were kept end the state before)
 //   infoOffset  the profile information (the global "?" variables),
 //       checkpoint
 //   word stateOffset, checkpoint

@@ -206,6 +206,11 @@ bool signalsSection(SaveStream& s, Scope* scope) {
         }
         return endOfSection(s);
     }
+    // The saved game holds every signal that was counting down; one that a
+    // fresh run's "init" handlers started had run out before the save.
+    if (scope && !s.probe)
+        for (ScriptSignal* signal : scope->signals)
+            signal->countdown = 0;
     for (;;) {
         Symbol* name = nullptr;
         if (!s.nameField(name))
@@ -321,6 +326,13 @@ bool delayedCallsSection(SaveStream& s, Scope* scope) {
     }
     if (count < 0 || count > kMaxSavedDelayedCalls)
         return s.fail();
+    // The saved calls take the place of those a fresh run's "init" handlers
+    // made: the saved game holds all that were still waiting.
+    if (scope && !s.probe) {
+        for (DelayedCall* call : scope->delayedCalls)
+            script().releaseDelayedCall(call);
+        scope->delayedCalls.clear();
+    }
     if (s.trace)
         s.trace->beginArray("delayed_calls");
     for (int32_t i = 0; i < count; ++i)

@@ -31,14 +31,6 @@ bool endOfSection(SaveStream& s) {
     return s.nameField(none);
 }
 
-// Loading with "?reset_state" set keeps everything but the music.
-bool resetRequested() {
-    if (!detail::runningSystem)
-        return false;
-    Value* cell = findVariable(script().global(), KindPlain, intern("?reset_state"), nullptr, false);
-    return cell && above(*cell, 0.5);
-}
-
 void traceName(SaveStream& s, Symbol* name) {
     if (s.trace && s.reading())
         s.trace->field("name", SaveTrace::quote(name ? name->text : ""));
@@ -377,9 +369,20 @@ bool sceneRecord(SaveStream& s, MScene* scene, SaveWorld* world) {
     return true;
 }
 
+
+// Loading with "?reset_state" set keeps everything but the music.
+bool gameStateApplies(const SaveStream& s) {
+    if (!savedStateApplies(s))
+        return false;
+    if (!detail::runningSystem)
+        return true;
+    Value* cell = findVariable(script().global(), KindPlain, intern("?reset_state"), nullptr, false);
+    return !(cell && above(*cell, 0.5));
+}
+
 bool gameStateRecord(SaveStream& s, SaveWorld& world) {
     s.clearTables();
-    bool applies = savedStateApplies(s) && !resetRequested();
+    bool applies = gameStateApplies(s);
     if (s.trace && s.reading())
         s.trace->beginObject("game_state");
     bool ok = musicRecord(s, world) && s.checkpoint() && itemsSection(s, world, applies) && s.checkpoint() &&

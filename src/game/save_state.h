@@ -54,10 +54,20 @@ struct SaveKeyLookup {
 // property node.
 void takeSavegameBaseline(MSceneRegistry& scenes, ScriptHeap& heap);
 
-// Whether a saved game holds the scene: its Is_serializable is above 0.5.
+// Whether a saved game holds the scene: its Is_serializable is above 0.5
+// (before it first opens, its .sxcfg's says).
 bool sceneSaved(const MScene& scene);
 
 bool gameStateRecord(SaveStream& s, SaveWorld& world);
+// The after blocks still waiting in the serializable scenes, each by its
+// statement (see AfterStatement) with the context and locals it keeps.
+// Reading, when the game state applies, they replace the blocks waiting in
+// those scenes; a block whose statement the scripts no longer hold where
+// they held it is dropped.
+bool afterBlocksRecord(SaveStream& s, SaveWorld& world);
+// Reading changes the game: the stream does not probe, and no
+// "?reset_state" asks for the music alone.
+bool gameStateApplies(const SaveStream& s);
 // scene may be null when reading (read into nothing); world readies the
 // scene a zoom slot shows again (may be null).
 bool sceneRecord(SaveStream& s, MScene* scene, SaveWorld* world);

@@ -139,6 +139,26 @@ bool leftOutOfSave(SaveStream& s, const Value& value, const Symbol* name) {
     return true;
 }
 
+bool hasValueRecord(const Value& value) {
+    switch (value.type()) {
+    case ValueType::None:
+    case ValueType::Number:
+    case ValueType::String:
+    case ValueType::Element:
+    case ValueType::Group:
+    case ValueType::Scene:
+    case ValueType::Item:
+    case ValueType::Sound:
+    case ValueType::Function:
+    case ValueType::Task:
+    case ValueType::Signal:
+    case ValueType::Class:
+    case ValueType::Array:
+    case ValueType::Instance: return true;
+    default: return false;
+    }
+}
+
 bool sceneReference(SaveStream& s, ScriptScene*& scene) {
     Symbol* name = scene ? scene->name : nullptr;
     if (!s.nameField(name))

@@ -41,6 +41,9 @@ bool valueRecord(SaveStream& s, Value& cell);
 // Writing: true for a method value, which the writers leave out (counted
 // on the stream under name) so that one such value does not fail the save.
 bool leftOutOfSave(SaveStream& s, const Value& value, const Symbol* name);
+// Whether valueRecord can write the value (methods and the compiled forms
+// have no record).
+bool hasValueRecord(const Value& value);
 bool arrayReference(SaveStream& s, ArrayObject*& array);
 bool instanceRecord(SaveStream& s, ScriptInstance*& instance);
 // array may be null when reading (the content is dropped).

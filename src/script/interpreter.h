@@ -108,6 +108,21 @@ void addDelayedBlock(Scope& scope, int32_t ticks, Block* block);
 // abort on a function or method: drops the scope's pending calls of it.
 void abortDelayedCalls(Scope& scope, const Value& target);
 
+// A block has no name a saved game could keep, so a pending after block is
+// known by the number of its statement among the after statements of the
+// scene's scripts, in the order they list them. root is the block whose
+// frame holds the statement's locals (null at the top level).
+struct AfterStatement {
+    Block* block = nullptr;
+    Block* root = nullptr;
+    NodeRef statement;
+    int32_t number = -1;
+};
+// Numbered from 0, in that order.
+std::vector<AfterStatement> afterStatements(const Scope& scope);
+// The statement that owns the block; a null block when none does.
+AfterStatement findAfterStatement(const Scope& scope, const Block* block);
+
 // Runs the body of a when cue in the context of its scene; the scene's
 // animation decides when the element's clock passed the cue's time.
 void runAnimationCue(Scope& scope, const AnimationCue& cue);

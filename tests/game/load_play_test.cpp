@@ -129,6 +129,77 @@ INSTANTIATE_TEST_SUITE_P(
         MovedCase{"ItemSlot", "90 click 260 80\n200 click 160 120\n", 390, "", 390}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The inventory game with a hidden-object screen behind the room's door,
+// whose screen leaves the inventory to the room (it shows the panel but
+// does not force it), and a letter whose close-up, kept in saved games,
+// opens from the panel.
+class ContinuedInsideTest : public InventoryGameTest {
+protected:
+    void SetUp() override {
+        InventoryGameTest::SetUp();
+        file("data/scenes.cfg", "data/_interface/loading\r\ndata/_interface/gui_images\r\ndata/_interface/inventory\r\n"
+                                "data/_interface/hud\r\ndata/startup\r\ndata/startup/ho\r\ndata/item_letter\r\n");
+        std::string inventory = readFile((game / "data/_interface/inventory/inventory.script").string());
+        inventory.replace(inventory.find("init {\n"), 7,
+                          "action read_letter hand $item_letter ? {\n  do {\n    open +item_letter\n  }\n}\n"
+                          "init {\n  set ^item_letter.item_click_task @read_letter\n");
+        file("data/_interface/inventory/inventory.script", inventory);
+        scene("startup",
+              R"({"elements": {"bg": {"I": ["bg.png"], "D": [320, 240], "Z": 20},
+                 "coin": {"I": ["coin.png"], "D": [16, 16], "X": -100, "Y": -40, "Z": 5},
+                 "key": {"I": ["key.png"], "D": [16, 16], "Y": -60, "Z": 5},
+                 "note": {"I": ["note.png"], "D": [16, 16], "X": 100, "Y": -40, "Z": 5},
+                 "door": {"I": ["door.png"], "D": [30, 40], "X": -130, "Y": 60, "Z": 5}}})",
+              "action find_coin hand $coin ? {\n  do {\n    hide $coin\n    pick_item ^item_coin 3\n  }\n}\n"
+              "action find_key hand $key ? {\n  do {\n    hide $key\n    pick_item ^item_key\n  }\n}\n"
+              "action find_note hand $note ? {\n  do {\n    hide $note\n    pick_item ^item_letter\n  }\n}\n"
+              "action search hand $door ? {\n  do {\n    goto +startup_ho\n  }\n}\n"
+              "init {\n  set #Is_serializable 1\n  enable @find_coin\n  enable @find_key\n  enable @find_note\n"
+              "  enable @search\n}\n");
+        file("data/startup/ho/_ho.scene", R"({"elements": {"bg": {"I": ["bg.png"], "D": [320, 240], "Z": 20},
+                 "cup": {"I": ["cup.png"], "D": [20, 20], "Z": 5}}})");
+        file("data/startup/ho/startup_ho.script",
+             "action find_cup hand $cup ? {\n  do {\n    hide $cup\n  }\n}\n"
+             "init {\n  set #Is_serializable 1\n  enable @find_cup\n}\n");
+        file("data/item_letter/item_letter.script", "init {\n  set #Is_serializable 1\n}\n");
+        image("data/startup/door.png", "rgb(90,90,90)");
+        image("data/startup/ho/bg.png", "rgb(50,40,70)");
+        image("data/startup/ho/cup.png", "rgb(220,220,255)");
+    }
+    std::string saved(const char* name) { return (out / name).string(); }
+};
+
+// Saved inside the screen with the coins and the key carried, and continued
+// there in a fresh run: the panel shows them, as it did, and no arrows.
+TEST_F(ContinuedInsideTest, AHiddenObjectScreenShowsThePanelItHad) {
+    CommandResult first = play(410, "80 click 60 80\n90 click 160 60\n200 click 30 180\n400 save " +
+                                        saved("inside.profile") + "\n",
+                               {{400, "saved"}});
+    ASSERT_EQ(first.status, 0) << first.err;
+    // Into the screen first: a load goes on in the scene the player is in.
+    CommandResult second = play(510, "80 click 30 180\n300 load " + saved("inside.profile") + "\n",
+                                {{500, "continued"}});
+    ASSERT_EQ(second.status, 0) << second.err;
+    expectPngMatches(readFile(shot("continued")), shot("saved"), 0);
+}
+
+// The letter's close-up, opened from the panel and saved while open, comes
+// back with its own clock where it was: a save right after the load is
+// the loaded file.
+TEST_F(ContinuedInsideTest, ACloseUpOpenedFromThePanelKeepsItsClock) {
+    CommandResult first = play(410, "90 click 260 80\n200 click 100 218\n400 save " + saved("open.profile") + "\n",
+                               {{400, "open"}});
+    ASSERT_EQ(first.status, 0) << first.err;
+    CommandResult second =
+        play(90, "80 load " + saved("open.profile") + "\n80 save " + saved("again.profile") + "\n", {});
+    ASSERT_EQ(second.status, 0) << second.err;
+    const std::string before = readFile(saved("open.profile")), after = readFile(saved("again.profile"));
+    ASSERT_GT(before.size(), 16u);
+    EXPECT_EQ(after.substr(16), before.substr(16));
+    CommandResult dump = runCommand(shellQuote(toolPath()) + " save dump " + shellQuote(saved("open.profile")));
+    EXPECT_NE(dump.out.find("\"item_slots\":[\"item_letter\""), std::string::npos) << dump.out;
+}
+
 // A menu with a new game, a way back into the saved game and a second
 // player, before the inventory game's room (the coin's find saves) and a
 // hidden-object screen behind the room's door.

@@ -179,17 +179,6 @@ INSTANTIATE_TEST_SUITE_P(
         StuckCase{"StepLimit", kBell, " --steps 2", "stuck after 2 steps in startup: no end within 2 steps"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// With --saves every step's game is saved, loaded into a fresh run and
-// compared; the small game, whose room and hall are saved with it, comes
-// back each time.
-TEST_F(ProvePlayTest, EverySaveOfTheGameComesBack) {
-    makeGame(kBell);
-    saveRooms();
-    CommandResult result = prove(" --saves");
-    EXPECT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(lastLine(result.out), "finished in 4 steps") << result.out;
-}
-
 // A room kept in saved games by its .sxcfg alone: a continued game reads
 // the save before the room has opened and taken the .sxcfg's variables.
 TEST_F(ProvePlayTest, ARoomSavedByItsSceneConfigurationComesBack) {
@@ -207,7 +196,35 @@ struct LostCase {
     const char* more;  // more of the room's script
     const char* lastLine;
     std::vector<const char*> besideShots;
+    const char* global = ""; // more of the global scene's script
 };
+
+// With --saves every step's game is saved, loaded into a fresh run and
+// compared; the small game, whose room and hall are saved with it, comes
+// back each time, also while timed work of the room waits to run: the
+// save is made before it runs, and the loaded game runs it too.
+class ProveKeptTest : public ProvePlayTest, public ::testing::WithParamInterface<LostCase> {};
+
+TEST_P(ProveKeptTest, EverySaveOfTheGameComesBack) {
+    makeGame(kBell);
+    saveRooms();
+    std::string room = readFile(game / "data/startup/startup.script");
+    room.replace(room.find("    complete\n    enable @open_chest"), 0, GetParam().found);
+    file("data/startup/startup.script", room + GetParam().more);
+    CommandResult result = prove(" --saves");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(lastLine(result.out), "finished in 4 steps") << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, ProveKeptTest,
+    ::testing::Values(LostCase{"AsItIs", "", "", "", {}},
+                      // The chest dims two seconds after the key is found.
+                      LostCase{"AfterBlock", "    after 2 {\n      blend $chest 0.4\n    }\n", "", "", {}},
+                      // A light the room blinks for ever, from its start.
+                      LostCase{"EndlessTimer", "", "fun blink {\n  call_fx 0.5 &blink\n}\ninit {\n  call &blink\n}\n",
+                               "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 void PrintTo(const LostCase& c, std::ostream* out) { *out << c.name; }
 
@@ -219,6 +236,7 @@ TEST_P(ProveSavesTest, ReportsWhatDoesNotComeBack) {
     std::string room = readFile(game / "data/startup/startup.script");
     room.replace(room.find("    complete\n    enable @open_chest"), 0, GetParam().found);
     file("data/startup/startup.script", room + GetParam().more);
+    file("data/_interface/game.script", readFile(game / "data/_interface/game.script") + GetParam().global);
     CommandResult result = prove(" --saves --shots " + shellQuote((out / "shots").string()));
     EXPECT_EQ(result.status, 1) << result.out << result.err;
     EXPECT_EQ(lastLine(result.out).substr(0, std::string(GetParam().lastLine).size()), GetParam().lastLine)
@@ -239,7 +257,14 @@ INSTANTIATE_TEST_SUITE_P(
         LostCase{"StateInAnUnsavedVariable", "    set #Dim 1\n",
                  "always {\n  if #Dim {\n    blend $chest 0.4\n  }\n  else {\n    blend $chest 1\n  }\n}\n",
                  "stuck after 1 steps in startup: the save does not come back: the picture differs in 48x32 at 196,104",
-                 {"step-0001-saved.png", "step-0001-loaded.png", "step-0001-difference.png"}}),
+                 {"step-0001-saved.png", "step-0001-loaded.png", "step-0001-difference.png"}},
+        // The chest dims two seconds after the find, by a block of the
+        // global scene, which saved games leave out: the save is made
+        // before it has run.
+        LostCase{"AfterBlockOfAnUnsavedScene", "    call &&dim_later\n", "",
+                 "stuck after 1 steps in startup: the save does not come back: the picture differs in 48x32 at 196,104",
+                 {"step-0001-saved.png", "step-0001-loaded.png"},
+                 "fun dim_later {\n  after 2 {\n    blend $startup:chest 0.4\n  }\n}\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The room is not saved: a continued game finds the key where it was and

@@ -204,6 +204,86 @@ TEST_F(SavePlayTest, APanelScrolledToTheLatestFindComesBackScrolled) {
     expectPngMatches(readFile(shot("loaded")), shot("three"), 0);
 }
 
+// What waits to run when the game is saved runs once in the continued game,
+// as it would have in the saved one: an after block that a lever started
+// (with the task, the element and the locals it was written with), and the
+// timers the room's "init" handlers start in every run, which the saved game
+// holds once or (when they had run out before the save) not at all. A bump
+// that comes twice shows the open chest.
+struct WaitingCase {
+    const char* name;
+    const char* script; // the room's script besides what every case has
+    const char* init;   // its init block's lines
+    const char* played; // the first run's input before its save
+    int savedAt;
+    const char* listed; // in the saved game's listing
+};
+
+void PrintTo(const WaitingCase& c, std::ostream* out) { *out << c.name; }
+
+class WaitingWorkTest : public SavePlayTest, public ::testing::WithParamInterface<WaitingCase> {};
+
+TEST_P(WaitingWorkTest, RunsOnceInTheContinuedGame) {
+    const WaitingCase& c = GetParam();
+    file("data/startup/startup.script",
+         std::string("fun bump {\n  add #bumps 1\n  if #bumps > 1 {\n    show $chest_open\n  }\n}\n") + c.script +
+             "init {\n  set #Is_serializable 1\n  hide $chest_open\n" + c.init + "}\n");
+    CommandResult first = play(610, std::string(c.played) + std::to_string(c.savedAt) + " save " +
+                                        saved("waiting.profile") + "\n",
+                               {{600, "saved"}});
+    ASSERT_EQ(first.status, 0) << first.err;
+    CommandResult second = play(610,
+                                "80 load " + saved("waiting.profile") + "\n"
+                                "80 save " + saved("again.profile") + "\n",
+                                {{600, "continued"}});
+    ASSERT_EQ(second.status, 0) << second.err;
+    expectPngMatches(readFile(shot("continued")), shot("saved"), 0);
+    EXPECT_EQ(readFile(saved("again.profile")).substr(16), readFile(saved("waiting.profile")).substr(16));
+    CommandResult dump = runCommand(shellQuote(toolPath()) + " save dump " + shellQuote(saved("waiting.profile")));
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_NE(dump.out.find(c.listed), std::string::npos) << dump.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Timers, WaitingWorkTest,
+    ::testing::Values(
+        // The note is a lever: two seconds later the chest moves by the
+        // distance the task kept in a local, and the lever gives no more.
+        WaitingCase{"AfterBlock",
+                    "action pull hand $note ? {\n  do {\n    set %x 40\n    after 2 {\n      move $chest %x 60\n"
+                    "      disable\n    }\n  }\n}\n",
+                    "  enable @pull\n", "100 click 260 80\n", 150,
+                    "\"after_blocks\":[{\"scene\":\"startup\",\"statement\":\"startup:10 #0\","},
+        WaitingCase{"CallFromInit", "", "  call_fx 3 &bump\n", "", 150, "\"function\":\"startup.bump\""},
+        WaitingCase{"SignalFromInit", "on !chime {\n  call &bump\n}\n", "  signal !chime 1\n", "", 300,
+                    "\"bumps\":1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file of an older build ends its game state before the section of the
+// waiting after blocks: it loads whole, and gives back the same game.
+TEST_F(SavePlayTest, AFileWithoutTheAfterBlocksStillLoads) {
+    CommandResult first =
+        play(160, "80 click 60 80\n85 click 160 60\n150 save " + saved("new.profile") + "\n", {});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string bytes = readFile(saved("new.profile"));
+    SaveStream current;
+    ProfileOffsets found;
+    ASSERT_EQ(current.openBytes(std::vector<uint8_t>(bytes.begin(), bytes.end())), kSaveOpened);
+    ASSERT_TRUE(readProfileLayout(current, found));
+    // No block waited: the section is the count 0 in one byte, and its check.
+    ProfileOffsets older{found.info - 5, found.state};
+    SaveStream old;
+    Scope noInformation;
+    ASSERT_TRUE(old.beginWrite(saved("old.profile"), kSaveFormatVersion));
+    ASSERT_TRUE(rewriteProfileInfo(old, current, noInformation, older));
+    ASSERT_TRUE(old.commitNow());
+
+    CommandResult second =
+        play(90, "80 load " + saved("old.profile") + "\n80 save " + saved("again.profile") + "\n", {});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(readFile(saved("again.profile")).substr(16), bytes.substr(16));
+}
+
 // A save the disk refuses fails the run, though the player's own saves are
 // written behind the game: the file is there once the line has run.
 TEST_F(SavePlayTest, ASaveThatCannotBeWrittenFailsTheRun) {
