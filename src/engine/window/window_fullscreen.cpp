@@ -1,0 +1,19 @@
+#include "engine/window/window_fullscreen.h"
+
+#include "engine/system/log.h"
+
+#include <SDL.h>
+
+namespace glint {
+
+bool enterFullscreen(SDL_Window* window) {
+    SDL_RestoreWindow(window);
+    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+        return true;
+    logMessage("OpenGL: SDL_SetWindowFullscreen ERROR (%s)", SDL_GetError());
+    return false;
+}
+
+void leaveFullscreen(SDL_Window* window) { SDL_SetWindowFullscreen(window, 0); }
+
+} // namespace glint
