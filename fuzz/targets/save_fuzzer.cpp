@@ -119,16 +119,24 @@ Game& game() {
 }
 
 // The file loaded into the running game as a player's continued game is,
-// then a few ticks, then the game saved again.
+// then a few ticks, then the game saved again. A load is whole or nothing
+// because the check before it reads what the load will: a file the check
+// accepts and the load then refuses half-way is a fault.
 void applyToGame(const std::vector<uint8_t>& bytes, bool ignoreChecks) {
     MEngine& engine = game().running();
     SaveStream s;
     if (s.openBytes(bytes) != kSaveOpened)
         return;
     s.ignoreChecks = ignoreChecks;
+    SaveStream check;
+    check.openBytes(bytes);
+    check.ignoreChecks = ignoreChecks;
+    check.probe = true;
+    const bool whole = profileReadsWhole(check);
     SaveWorld world = engine.saveWorld();
     ProfileOffsets offsets;
-    readProfileContent(s, world, &engine.scriptSystem().global(), true, nullptr, offsets);
+    if (!readProfileContent(s, world, &engine.scriptSystem().global(), true, nullptr, offsets) && whole)
+        std::abort();
     for (int tick = 0; tick < kTicksAfterLoad; ++tick)
         engine.advanceBy(10);
     SaveStream again;

@@ -94,6 +94,8 @@ void MApplication::startEngine() {
 }
 
 void MApplication::stopEngine() {
+    if (engine_)
+        engine_->serveRequestsAtEnd();
     engine_.reset();
     resources_.reset();
     // A restart builds the whole game anew on top of what this one freed.

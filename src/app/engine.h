@@ -100,6 +100,11 @@ public:
     // quit (restart false) and restart: acted on by the main loop after the
     // frame's engine step.
     void requestEnd(bool restart, const char* restartScene, const char* restartLoadingScene);
+    // As the run ends (quit, restart, the window closed): the save the
+    // scripts asked for and the game tick has not served yet is served
+    // now, as a scene switch would serve it, and a load nobody served is
+    // dropped, both before the engine goes and waits for its files.
+    void serveRequestsAtEnd();
 
     // A saved game is the difference from the start of the game (the
     // baseline), so a load and a new game begin there: in a fresh run

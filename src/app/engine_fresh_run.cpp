@@ -28,15 +28,23 @@ RunHandover MEngine::handOver(MScene* scene, bool loadGame) {
 }
 
 bool MEngine::serveSwitchRequests(int slot, MScene* target) {
-    const bool load = profiles->loadRequest && slot > 0;
     const bool newGame = profiles->newGameRequest;
     profiles->newGameRequest = false;
+    profiles->serveSwitchSave(slot); // the save asked for goes first
+    bool load = profiles->loadRequest && slot > 0;
+    // A saved game that does not read whole is not loaded over a fresh
+    // start: its load fails here, applying nothing, and this run goes on.
+    if (load && !atStart_) {
+        if (int checked = profiles->checkFile(slot); checked != kSaveOpened) {
+            profiles->refuseLoad(checked);
+            load = false;
+        }
+    }
     if (!(load || newGame) || atStart_) {
-        profiles->serveSwitchRequests(slot);
+        profiles->serveSwitchLoad(slot);
         return true;
     }
     profiles->loadRequest = false;
-    profiles->serveSwitchRequests(slot); // the save asked for still goes first
     nextRun_ = std::make_unique<RunHandover>(handOver(target, load));
     return false;
 }

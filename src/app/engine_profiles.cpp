@@ -21,6 +21,7 @@ void MEngine::createProfiles() {
 // Tick step 2. An autosave waits while anything is in progress and is
 // dropped unless the player is at rest in a gameplay scene.
 void MEngine::serveSaveRequest() {
+    profiles->checkSaveOutcome();
     int32_t request = profiles->saveRequest;
     if (paused() || request == kNoSaveRequest || !playScene())
         return;
@@ -30,6 +31,20 @@ void MEngine::serveSaveRequest() {
     int slot = profiles->currentSlot();
     if (slot > 0 && (request == kUnconditionalSave || autosaveAllowed()))
         profiles->saveProfile(slot);
+}
+
+// A "save and quit" button asks for both in one task; the save must not be
+// lost to the quit. An autosave is still dropped where the tick would drop
+// it, whatever is in progress.
+void MEngine::serveRequestsAtEnd() {
+    if (!profiles)
+        return;
+    int32_t request = profiles->saveRequest;
+    profiles->saveRequest = kNoSaveRequest;
+    int slot = profiles->currentSlot();
+    if (slot > 0 && (request == kUnconditionalSave || (request == kConditionalSave && playScene() && autosaveAllowed())))
+        profiles->saveProfile(slot);
+    profiles->dropLoadRequest("the game ended first");
 }
 
 bool MEngine::autosaveAllowed() const {

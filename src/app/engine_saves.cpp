@@ -61,6 +61,12 @@ int MEngine::readProfileFile(const std::string& path, bool full) {
     int opened = stream.openRead(path);
     if (opened != kSaveOpened)
         return opened;
+    // Whole or nothing, as a player's load.
+    SaveStream check;
+    check.openBytes(stream.bytes(), path);
+    check.probe = true;
+    if (!profileReadsWhole(check))
+        return kSaveDamaged;
     SaveWorld world = saveWorld();
     ProfileOffsets offsets;
     return readProfileContent(stream, world, &script_->global(), full, nullptr, offsets) ? kSaveOpened

@@ -38,6 +38,9 @@ void lintUnusedFiles(LintContext& lint);
 // Elements, groups, sounds, items and scenes that scripts name and nothing
 // gives.
 void lintReferences(LintContext& lint);
+// Gameplay scenes that hold tasks the player completes but that no saved
+// game holds (warnings).
+void lintUnsavedScenes(LintContext& lint);
 // Tasks that never get the pointer: an earlier task on the same element,
 // enabled with them, takes every event (warnings).
 void lintShadowedTasks(LintContext& lint);
@@ -49,6 +52,10 @@ std::string sceneFilePath(const MEngine& engine, const MScene& scene);
 // language code) of each, in the order of BuildSupportedLanguages after
 // the table without suffix.
 std::vector<std::string> localizationSuffixes(const MEngine& engine);
+// Why no saved game holds the scene, for a scene that is not saved: "it
+// sets no Is_serializable", "its Is_serializable is 0", or that only its
+// .sxcfg sets it, too late for a continued game.
+std::string whyNotSaved(const MScene& scene);
 // Whether the element displays a text: it has a key or a text of its own.
 bool elementShowsText(const MElement& e);
 

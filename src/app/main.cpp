@@ -214,6 +214,9 @@ int main(int argc, char** argv) {
     MApplication& app = *run->app;
     app.build.streaming = options.streaming;
     app.chooseIdentity();
+    // The player's log stays beside the saves, where a player who reports a
+    // problem finds it.
+    logToFile(app.userFolder + "/" + kPlayerLogName);
     if (options.dev)
         app.devTools = std::make_unique<MDevTools>(app);
     if (HeadlessDriver* headless = run->driver.get()) {

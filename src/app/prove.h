@@ -85,11 +85,13 @@ private:
     enum class SaveStage { Idle, PictureBefore, RoundTrip, Settling, PictureAfter };
     bool checkingSave();
     void saveCheckPresented(KGameWindow& window);
+    std::string withUnsaved(const std::string& differs) const;
     std::unique_ptr<SaveCheck> saves_;
     SaveStage saveStage_ = SaveStage::Idle;
     int savesChecked_ = 0;   // steps whose game came back
     int settlingFrames_ = 0; // a picture has waited for what still moves
     Picture before_;
+    std::string unsaved_; // what the game saved at this step cannot hold
 };
 
 } // namespace glint

@@ -10,12 +10,16 @@
 
 #include "app/application.h"
 #include "app/engine.h"
+#include "app/lint.h"
 #include "app/prove.h"
 #include "engine/render/render_state.h"
 #include "game/inventory.h"
 #include "game/profile_file.h"
+#include "game/save_state.h"
 #include "game/save_trace.h"
 #include "scene/scene.h"
+#include "script/interpreter.h"
+#include "script/script_system.h"
 
 namespace glint {
 
@@ -136,7 +140,39 @@ int channelDistance(uint32_t a, uint32_t b) {
     return most;
 }
 
+bool completedSince(const ScriptTask& task) {
+    return task.state != task.baselineState && (task.state == TaskCompleted || task.state == TaskIgnored);
+}
+
+// A task, or one of its instances, that the player has completed since the
+// game loaded.
+bool completedThere(const MScene& scene) {
+    for (ScriptTask* task : scene.scope.tasks) {
+        bool completed = completedSince(*task);
+        forEachTaskInstance(task, [&](ScriptTask* instance) { completed |= completedSince(*instance); });
+        if (completed)
+            return true;
+    }
+    return false;
+}
+
+std::string notSaved(const MScene& scene) {
+    return "scene " + std::string(scene.name->text) + " is not saved (" + whyNotSaved(scene) + ")";
+}
+
 } // namespace
+
+std::string unsavedProgress(const MEngine& engine) {
+    auto lost = [](const MScene* scene) {
+        return scene && scene->flags.gameplay && !sceneSaved(*scene) && completedThere(*scene);
+    };
+    if (const MScene* active = engine.activeScene(); lost(active))
+        return notSaved(*active);
+    for (const MScene* scene : engine.scenes.scenes())
+        if (lost(scene))
+            return notSaved(*scene);
+    return "";
+}
 
 std::string firstSaveDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     const std::string left = listing(a), right = listing(b);
@@ -291,10 +327,11 @@ bool ProveDriver::checkingSave() {
         break;
     case SaveStage::RoundTrip: {
         const std::string scene = sceneName(*engine());
+        unsaved_ = unsavedProgress(*engine());
         const std::string differs = saves_->roundTrip(*app, steps_);
         if (!differs.empty()) {
             end(1, "stuck after " + std::to_string(steps_) + " steps in " + scene + ": the save does not come back: " +
-                       differs);
+                       withUnsaved(differs));
             break;
         }
         // The hint engine and its tasks are the fresh run's now.
@@ -307,6 +344,13 @@ bool ProveDriver::checkingSave() {
     return true;
 }
 
+// The scene a continued game loses says more than the pixels it leaves.
+std::string ProveDriver::withUnsaved(const std::string& differs) const {
+    if (unsaved_.empty() || differs.empty())
+        return unsaved_ + differs;
+    return unsaved_ + "; " + differs;
+}
+
 void ProveDriver::saveCheckPresented(KGameWindow& window) {
     if (MEngine* running = engine())
         running->pointerLayerDrawn = true;
@@ -317,9 +361,11 @@ void ProveDriver::saveCheckPresented(KGameWindow& window) {
         const std::string differs = saves_->compare(before_, readPicture(window), steps_);
         saveStage_ = SaveStage::Idle;
         savesChecked_ = steps_;
-        if (!differs.empty() && engine())
+        // What the player completed in a scene no save holds is lost,
+        // however little of it shows.
+        if ((!differs.empty() || !unsaved_.empty()) && engine())
             end(1, "stuck after " + std::to_string(steps_) + " steps in " + sceneName(*engine()) +
-                       ": the save does not come back: " + differs);
+                       ": the save does not come back: " + withUnsaved(differs));
     }
 }
 

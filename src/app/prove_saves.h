@@ -15,6 +15,7 @@
 namespace glint {
 
 class MApplication;
+class MEngine;
 
 class SaveCheck {
 public:
@@ -40,6 +41,12 @@ private:
     std::string folder_;
     std::string shotsDir_;
 };
+
+// "scene NAME is not saved (it sets no Is_serializable)" for a gameplay
+// scene that no saved game holds and where the player has completed a task
+// (the active scene first), or "" when there is none: a continued game
+// loses that scene's progress, whatever else differs.
+std::string unsavedProgress(const MEngine& engine);
 
 // Where two profile files first differ, named as their listing names it
 // ("game_state.scenes[cellar].elements[crate].x"), or by byte offset.

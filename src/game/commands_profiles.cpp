@@ -23,6 +23,7 @@ uint32_t commandResetProfile(Value*, int) {
         for (LayerSlot& slot : navigation->itemSlots)
             slot = LayerSlot{};
     served->clearProfileInfo();
+    served->dropLoadRequest("a new game begins");
     served->newGameRequest = true;
     return 0;
 }

@@ -19,6 +19,8 @@ ProfileCarry MProfiles::carry() {
     carried.version = plain(version);
     carried.loadProfilesResult = plain(loadProfilesResult);
     carried.loadResult = plain(loadResult);
+    carried.saveResult = plain(saveResult);
+    carried.awaitedSave = awaitedSave_;
     for (int i = 0; i < kProfileSlots; ++i)
         carried.names[i] = plain(names[i]);
     SaveStream stream;
@@ -33,6 +35,8 @@ void MProfiles::takeSlots(const ProfileCarry& carried) {
     version = carried.version;
     loadProfilesResult = carried.loadProfilesResult;
     loadResult = carried.loadResult;
+    saveResult = carried.saveResult;
+    awaitedSave_ = carried.awaitedSave; // the new run tells the game what became of it
     for (int i = 0; i < kProfileSlots; ++i)
         names[i] = carried.names[i];
 }

@@ -81,6 +81,12 @@ bool readProfileContent(SaveStream& s, SaveWorld& world, Scope* global, bool ful
     return stateSection(s, world);
 }
 
+bool profileReadsWhole(SaveStream& s) {
+    SaveWorld nothing;
+    ProfileOffsets found;
+    return readProfileContent(s, nothing, nullptr, true, nullptr, found);
+}
+
 bool readProfileLayout(SaveStream& s, ProfileOffsets& offsets) {
     bool probing = s.probe;
     s.probe = true;

@@ -32,6 +32,9 @@ bool writeProfileContent(SaveStream& s, SaveWorld& world, Scope& global, Profile
 // is given) and, with full, the game state into world.
 bool readProfileContent(SaveStream& s, SaveWorld& world, Scope* global, bool full, SaveKeyLookup* lookup,
                         ProfileOffsets& offsets);
+// The check of SaveStream::openReadWithBackup for profile files: the
+// header's versions, the information and the game state, all of it.
+bool profileReadsWhole(SaveStream& s);
 
 // The information alone, rewritten behind a game state that stays as it
 // was. readProfileLayout, after openRead of the old file, finds the

@@ -25,7 +25,7 @@ void MProfiles::loadList() {
         bool dropped = false;
         for (int slot = kProfileSlots; slot >= 1; --slot) {
             std::string path;
-            if (!profilePath(slot, path) || slotFileReadable(slot))
+            if (!profilePath(slot, path) || checkFile(slot) == kSaveOpened)
                 continue;
             dropSlot(slot);
             dropped = true;
@@ -48,20 +48,13 @@ bool MProfiles::readList(SaveStream& s) {
     return true;
 }
 
-bool MProfiles::slotFileReadable(int slot) {
+int MProfiles::checkFile(int slot) {
     std::string path;
-    profilePath(slot, path);
+    if (!profilePath(slot, path))
+        return kSaveMissing;
     SaveStream stream;
     stream.backups = settings_.backups;
-    if (stream.openReadWithBackup(path) != kSaveOpened)
-        return false;
-    stream.probe = true;
-    SaveWorld nothing;
-    ProfileOffsets found;
-    if (readProfileContent(stream, nothing, nullptr, true, nullptr, found))
-        return true;
-    setAsideDamagedFile(path);
-    return false;
+    return stream.openReadWithBackup(path, profileReadsWhole);
 }
 
 void MProfiles::dropSlot(int slot) {

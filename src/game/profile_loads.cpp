@@ -3,11 +3,13 @@
 #include "game/profiles.h"
 
 #include "engine/system/durable_file.h"
+#include "engine/system/log.h"
 #include "script/interpreter.h"
 
 namespace glint {
 
 int MProfiles::loadProfile(int slot, bool full, Symbol* key, Value* result) {
+    settleSave(); // so that the save's outcome cannot overwrite what the load sets
     if (!key)
         version = Value();
     std::string path;
@@ -15,7 +17,7 @@ int MProfiles::loadProfile(int slot, bool full, Symbol* key, Value* result) {
         return kSaveMissing;
     SaveStream stream;
     stream.backups = settings_.backups;
-    int opened = stream.openReadWithBackup(path);
+    int opened = stream.openReadWithBackup(path, profileReadsWhole);
     if (opened != kSaveOpened)
         return opened;
     if (!key)
@@ -24,6 +26,9 @@ int MProfiles::loadProfile(int slot, bool full, Symbol* key, Value* result) {
     SaveKeyLookup lookup{key, result};
     if (readProfileContent(stream, world, &global_, full, key ? &lookup : nullptr, offsets))
         return kSaveOpened;
+    // The check above read all of it; only a reader that fails when it
+    // applies what the check accepted comes here.
+    logMessage("System: the profile %s failed while it was applied, ERROR", path.c_str());
     if (full)
         setAsideDamagedFile(path);
     return kSaveDamaged;
@@ -31,22 +36,37 @@ int MProfiles::loadProfile(int slot, bool full, Symbol* key, Value* result) {
 
 void MProfiles::loadProfileAndSignal(int slot, bool full, Symbol* key, Value* result) {
     loadResult = Value::fromNumber(loadProfile(slot, full, key, result));
-    Value* signal = findVariable(global_, KindSignal, sym::load(), nullptr, false);
-    if (signal && signal->is(ValueType::Signal))
-        raiseSignal(signal->as<ScriptSignal>());
+    raiseDeclaredSignal(global_, sym::load());
 }
 
-void MProfiles::serveSwitchRequests(int slot) {
-    if (saveRequest != kNoSaveRequest) {
-        saveRequest = kNoSaveRequest;
-        if (slot > 0)
-            saveProfile(slot);
-    }
-    if (loadRequest) {
+void MProfiles::refuseLoad(int result) {
+    loadRequest = false;
+    version = Value();
+    loadResult = Value::fromNumber(result);
+    raiseDeclaredSignal(global_, sym::load());
+}
+
+void MProfiles::serveSwitchSave(int slot) {
+    if (saveRequest == kNoSaveRequest)
+        return;
+    saveRequest = kNoSaveRequest;
+    if (slot > 0)
+        saveProfile(slot);
+}
+
+void MProfiles::serveSwitchLoad(int slot) {
+    if (slot > 0 && loadRequest) {
         loadRequest = false;
-        if (slot > 0)
-            loadProfileAndSignal(slot, true, nullptr, nullptr);
+        loadProfileAndSignal(slot, true, nullptr, nullptr);
     }
+    dropLoadRequest("there is no current player");
+}
+
+void MProfiles::dropLoadRequest(const char* reason) {
+    if (!loadRequest)
+        return;
+    loadRequest = false;
+    logMessage("System: the load of the saved game asked for is dropped: %s", reason);
 }
 
 } // namespace glint

@@ -5,6 +5,8 @@
 #include "engine/system/durable_file.h"
 #include "engine/system/files.h"
 #include "engine/system/log.h"
+#include "game/save_writer.h"
+#include "script/interpreter.h"
 
 namespace glint {
 
@@ -27,16 +29,15 @@ bool MProfiles::saveProfile(int slot) {
     SaveStream stream;
     stream.backups = settings_.backups;
     stream.beginWrite(path, kSaveFormatVersion);
-    version = Value::fromNumber(kSaveFormatVersion);
     SaveWorld world = world_();
     // The previous file stays when the content cannot be built (a value
     // without a record, an overlong name): an older save beats none.
     if (!writeProfileContent(stream, world, global_, offsets)) {
         logMessage("System: cannot save the profile %s, WARNING", path.c_str());
+        saveRefused(path);
         return false;
     }
-    stream.commit();
-    return true;
+    return commitSave(stream);
 }
 
 bool MProfiles::saveProfileInfo(int slot) {
@@ -56,12 +57,56 @@ bool MProfiles::saveProfileInfo(int slot) {
     }
     SaveStream stream;
     stream.backups = settings_.backups;
-    if (!stream.beginWrite(path, old.dataVersion) || !rewriteProfileInfo(stream, old, global_, found) ||
-        !stream.commit())
+    if (!stream.beginWrite(path, old.dataVersion) || !rewriteProfileInfo(stream, old, global_, found))
         return saveProfile(slot);
     offsets = found;
-    version = Value::fromNumber(kSaveFormatVersion);
+    return commitSave(stream);
+}
+
+// With the player-file writer (the player) the file reaches the disk
+// behind the game, and the tick learns the outcome; without it (the tools)
+// it is on disk, or refused, already.
+bool MProfiles::commitSave(SaveStream& stream) {
+    if (!stream.commit()) {
+        saveRefused(stream.path());
+        return false;
+    }
+    if (SaveWriter::active())
+        awaitedSave_ = stream.path();
+    else
+        saveWritten();
     return true;
+}
+
+void MProfiles::checkSaveOutcome() {
+    SaveWriter* writer = SaveWriter::active();
+    if (awaitedSave_.empty() || !writer)
+        return;
+    switch (writer->outcome(awaitedSave_)) {
+    case WriteOutcome::Pending: return;
+    case WriteOutcome::Written: saveWritten(); return;
+    default: saveRefused(awaitedSave_); return;
+    }
+}
+
+void MProfiles::settleSave() {
+    finishPlayerFileWrites();
+    checkSaveOutcome();
+}
+
+void MProfiles::saveWritten() {
+    awaitedSave_.clear();
+    version = Value::fromNumber(kSaveFormatVersion);
+    saveResult = Value::fromNumber(kSaveWritten);
+    raiseDeclaredSignal(global_, sym::saved());
+}
+
+void MProfiles::saveRefused(const std::string& path) {
+    logMessage("System: the game could not be saved to %s, WARNING", path.c_str());
+    awaitedSave_.clear(); // path may be it
+    version = Value();
+    saveResult = Value::fromNumber(kSaveRefused);
+    raiseDeclaredSignal(global_, sym::saved());
 }
 
 } // namespace glint

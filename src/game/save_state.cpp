@@ -6,6 +6,7 @@
 #include "game/save_state.h"
 #include "game/save_trace.h"
 #include "game/save_values.h"
+#include "resource/configuration.h"
 #include "scene/element.h"
 #include "scene/group.h"
 #include "scene/scene.h"
@@ -24,8 +25,6 @@ constexpr int32_t kMaxItemCount = 1000000000;
 constexpr int32_t kMaxSceneTicks = 1 << 30;
 
 bool above(const Value& v, double limit) { return v.isNumber() && v.number > limit; }
-
-bool serializable(const MScene& scene) { return above(scene.cells.isSerializable, 0.5); }
 
 bool endOfSection(SaveStream& s) {
     Symbol* none = nullptr;
@@ -167,7 +166,7 @@ bool scenesSection(SaveStream& s, SaveWorld& world, bool applies) {
     if (s.writing()) {
         if (world.scenes)
             for (MScene* scene : world.scenes->scenes()) {
-                if (!serializable(*scene))
+                if (!sceneSaved(*scene))
                     continue;
                 Symbol* name = scene->name;
                 if (!s.nameField(name) || !sceneRecord(s, scene, &world) || !s.checkpoint())
@@ -184,7 +183,7 @@ bool scenesSection(SaveStream& s, SaveWorld& world, bool applies) {
         if (!name)
             break;
         MScene* scene = applies && world.scenes ? world.scenes->find(name) : nullptr;
-        if (scene && !serializable(*scene))
+        if (scene && !sceneSaved(*scene))
             scene = nullptr;
         if (s.trace)
             s.trace->beginObject(nullptr);
@@ -322,6 +321,17 @@ std::vector<ScriptSound*> soundsOf(MScene& scene) {
 }
 
 } // namespace
+
+// A scene takes its .sxcfg's variables when it first opens; until then what
+// its .sxcfg says is what it will be. A continued game is read before the
+// scenes it names open (some never open in that run), and must not drop
+// their records, nor leave them out of the next save.
+bool sceneSaved(const MScene& scene) {
+    if (!scene.prepared && scene.extraConfig)
+        if (const Value* configured = scene.extraConfig->find(sym::hash_Is_serializable()))
+            return above(*configured, 0.5);
+    return above(scene.cells.isSerializable, 0.5);
+}
 
 bool sceneRecord(SaveStream& s, MScene* scene, SaveWorld* world) {
     MScene* target = s.reading() && s.probe ? nullptr : scene;

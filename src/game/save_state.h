@@ -54,6 +54,9 @@ struct SaveKeyLookup {
 // property node.
 void takeSavegameBaseline(MSceneRegistry& scenes, ScriptHeap& heap);
 
+// Whether a saved game holds the scene: its Is_serializable is above 0.5.
+bool sceneSaved(const MScene& scene);
+
 bool gameStateRecord(SaveStream& s, SaveWorld& world);
 // scene may be null when reading (read into nothing); world readies the
 // scene a zoom slot shows again (may be null).

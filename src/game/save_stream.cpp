@@ -139,21 +139,32 @@ bool SaveStream::readHeader() {
     return checkpoint();
 }
 
-int SaveStream::openReadWithBackup(const std::string& path) {
+int SaveStream::openChecked(const std::string& path, const WholeCheck& check) {
     int result = openRead(path);
+    if (result != kSaveOpened || !check)
+        return result;
+    SaveStream copy;
+    copy.openBytes(buffer_, path);
+    copy.probe = true;
+    return check(copy) ? kSaveOpened : kSaveDamaged;
+}
+
+int SaveStream::openReadWithBackup(const std::string& path, const WholeCheck& check) {
+    int result = openChecked(path, check);
     if (result == kSaveOpened)
         return result;
     setAsideDamagedFile(path);
     if (!backups)
         return result;
-    // The backup is restored whole, so a crash here leaves no half copy.
     SaveStream backup;
-    if (backup.openRead(path + ".tmp") != kSaveMissing)
-        replaceFileDurably(path, backup.bytes().data(), backup.size());
-    result = openRead(path);
-    if (result != kSaveOpened)
-        removeFileDurably(path);
-    return result;
+    int fromBackup = backup.openChecked(path + ".tmp", check);
+    if (fromBackup != kSaveOpened)
+        return result == kSaveMissing ? fromBackup : result;
+    // The good copy is restored whole, so a crash here leaves no half copy;
+    // a disk that refuses it still lets the game read it.
+    if (replaceFileDurably(path, backup.bytes().data(), backup.size()))
+        return openChecked(path, check);
+    return openBytes(backup.bytes(), path);
 }
 
 bool SaveStream::beginWrite(const std::string& path, int32_t newDataVersion) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -59,10 +60,14 @@ public:
     int openRead(const std::string& path);
     // The same over bytes in memory (the path stays as given).
     int openBytes(std::vector<uint8_t> bytes, const std::string& path = std::string());
-    // openRead; a file that fails is set aside as path + ".damaged" and,
-    // with backups (the game's BuildSupportIngameSaves), path + ".tmp" is
-    // put in its place and read.
-    int openReadWithBackup(const std::string& path);
+    // Reads a file's whole content without applying anything (the stream
+    // it is given probes a copy): true when every section is sound.
+    using WholeCheck = std::function<bool(SaveStream&)>;
+    // openRead, then the check when one is given; a file that fails either
+    // is set aside as path + ".damaged" and, with backups (the game's
+    // BuildSupportIngameSaves), a path + ".tmp" that passes both is put in
+    // its place and read. A damaged copy is never restored.
+    int openReadWithBackup(const std::string& path, const WholeCheck& check = {});
     // Starts an empty file in memory with its header.
     bool beginWrite(const std::string& path, int32_t dataVersion);
     // Writing: the file's new content, replacing the old file whole. With
@@ -157,6 +162,7 @@ private:
     bool raw(void* data, int32_t size);
     bool readHeader();
     void reset(bool writing);
+    int openChecked(const std::string& path, const WholeCheck& check);
 
     std::string path_;
     std::vector<uint8_t> buffer_;

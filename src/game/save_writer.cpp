@@ -1,5 +1,6 @@
 #include "game/save_writer.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "engine/system/durable_file.h"
@@ -33,6 +34,7 @@ void SaveWriter::write(std::string path, std::vector<uint8_t> bytes, bool backup
         std::lock_guard<std::mutex> hold(lock_);
         if (!worker_.joinable())
             worker_ = startThread([this] { run(); });
+        outcomes_[path] = WriteOutcome::Pending;
         Job* waiting = nullptr;
         for (Job& job : pending_)
             if (job.path == path)
@@ -65,11 +67,20 @@ void SaveWriter::run() {
         pending_.pop_front();
         writing_ = true;
         hold.unlock();
-        writePlayerFile(job.path, job.bytes, job.backups);
+        bool written = writePlayerFile(job.path, job.bytes, job.backups);
         hold.lock();
         writing_ = false;
+        // A newer content handed over meanwhile decides the outcome.
+        if (std::none_of(pending_.begin(), pending_.end(), [&](const Job& next) { return next.path == job.path; }))
+            outcomes_[job.path] = written ? WriteOutcome::Written : WriteOutcome::Refused;
         changed_.notify_all();
     }
+}
+
+WriteOutcome SaveWriter::outcome(const std::string& path) {
+    std::lock_guard<std::mutex> hold(lock_);
+    auto found = outcomes_.find(path);
+    return found == outcomes_.end() ? WriteOutcome::Unknown : found->second;
 }
 
 SaveWriter* SaveWriter::active() { return activeWriter.load(); }

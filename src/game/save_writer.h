@@ -8,12 +8,21 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace glint {
+
+// What became of the latest content handed over for a file.
+enum class WriteOutcome {
+    Unknown, // nothing was handed over for it
+    Pending, // waiting or being written
+    Written, // on disk
+    Refused, // the disk refused it (logged); the previous file stays
+};
 
 class SaveWriter {
 public:
@@ -31,6 +40,9 @@ public:
     // Returns once every write handed over before is done (written, or
     // failed and logged). On the worker itself it returns at once.
     void finish();
+    // The outcome of path's latest write, for the main thread to tell the
+    // game once its save is on disk, or that it never will be.
+    WriteOutcome outcome(const std::string& path);
 
     // The writer SaveStream::commit hands files to; with none, files are
     // written at once on the calling thread (the tools). The application
@@ -49,6 +61,7 @@ private:
     std::mutex lock_;
     std::condition_variable changed_;
     std::deque<Job> pending_;
+    std::map<std::string, WriteOutcome> outcomes_;
     bool writing_ = false; // a job taken from pending_ is being written
     bool stopping_ = false;
     std::thread::id workerId_;

@@ -19,7 +19,12 @@ SaveWriter::SaveWriter() = default;
 SaveWriter::~SaveWriter() = default;
 
 void SaveWriter::write(std::string path, std::vector<uint8_t> bytes, bool backups) {
-    writePlayerFile(path, bytes, backups);
+    outcomes_[path] = writePlayerFile(path, bytes, backups) ? WriteOutcome::Written : WriteOutcome::Refused;
+}
+
+WriteOutcome SaveWriter::outcome(const std::string& path) {
+    auto found = outcomes_.find(path);
+    return found == outcomes_.end() ? WriteOutcome::Unknown : found->second;
 }
 
 void SaveWriter::finish() {}

@@ -577,7 +577,7 @@ void reportMixedVariables(Scope& scope) {
 }
 
 bool silentSignal(const Symbol* name) {
-    static const char* const names[] = {"open", "opened", "close", "closed", "check_localization", "load"};
+    static const char* const names[] = {"open", "opened", "close", "closed", "check_localization", "load", "saved"};
     for (const char* n : names)
         if (!std::strcmp(name->text, n)) return true;
     return false;

@@ -77,6 +77,9 @@ inline Value taskElement(const ScriptTask* task) {
 void executeTask(ScriptTask* task);
 void setTaskState(ScriptTask* task, int32_t state);
 void raiseSignal(ScriptSignal* signal);
+// Raises the signal the scripts declared under name in scope (a handler
+// "on !name"); nothing when they declared none.
+void raiseDeclaredSignal(Scope& scope, Symbol* name);
 // Marks the signal raised: its handlers run in its scope's next
 // runRaisedSignals. A signal marked again before that runs once.
 void markSignalRaised(ScriptSignal* signal);

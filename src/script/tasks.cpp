@@ -112,6 +112,12 @@ bool handlerCondition(Statement statement) {
 
 } // namespace
 
+void raiseDeclaredSignal(Scope& scope, Symbol* name) {
+    Value* signal = findVariable(scope, KindSignal, name, nullptr, false);
+    if (signal && signal->is(ValueType::Signal))
+        raiseSignal(signal->as<ScriptSignal>());
+}
+
 void raiseSignal(ScriptSignal* signal) {
     if (!signal) return;
     ScriptSystem& s = script();

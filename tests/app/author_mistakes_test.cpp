@@ -128,6 +128,15 @@ const Mistake kMistakes[] = {
      "name is saved, but the scene is not; write \"def #Is_serializable 1\" in the scene's script to save its "
      "variables, or begin the name with a capital letter to keep it out of saved games",
      "set #visits"},
+    // A workroom without the HUD is, by the sample's rule, no part of a
+    // saved game: every continue would bring its finds back.
+    {"FindsInUnsavedScene", "data/rooms/cellar/ho/cellar_ho.script", "task find_first_match",
+     "def #No_hud 1\ntask find_first_match",
+     "data/rooms/cellar/ho/cellar_ho.script:@: warning: scene cellar_ho is not saved (it sets no Is_serializable): "
+     "every continued game loses what the player completes there (find_first_match, find_second_match, "
+     "find_third_match and 2 more); add the line \"def #Is_serializable 1\" at the top of "
+     "data/rooms/cellar/ho/cellar_ho.script",
+     "task find_first_match"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sample, AuthorMistake, ::testing::ValuesIn(kMistakes),

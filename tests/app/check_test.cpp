@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
+#include <utility>
 
 using namespace glint;
 using namespace glint::test;
@@ -162,6 +164,76 @@ TEST(Check, ReportsErrorsOfLetterCodedScenes) {
                           "data/hall/_hall.scene:4: error: Too much animation keys!\n"
                           "checked 2 scenes: 2 errors\n");
 }
+
+// Scenes no saved game holds, in a game of each scene form: the hall's
+// finds and the gate that disables itself lose their progress at every
+// continue; the cellar is saved, and so is the attic by its .sxcfg, the
+// porch's portal keeps nothing of its own (the hall's task it enables is
+// the hall's), and the menu is the game's interface.
+struct SceneForm {
+    const char* name;
+    const char* config;
+    const char* hall;
+    const char* cellar;
+    const char* porch;
+    const char* gate;
+    const char* attic;
+    const char* menu;
+};
+
+void PrintTo(const SceneForm& form, std::ostream* out) { *out << form.name; }
+
+class UnsavedScenes : public ::testing::TestWithParam<SceneForm> {};
+
+TEST_P(UnsavedScenes, AreReportedAtTheirFirstTaskWithTheLineToAdd) {
+    const SceneForm& form = GetParam();
+    TempDir game;
+    writeCleanGame(game);
+    writeFile(game / "data" / "game.cfg", form.config);
+    writeFile(game / "data" / "scenes.cfg",
+              "data/hall\r\ndata/cellar\r\ndata/porch\r\ndata/gate\r\ndata/attic\r\ndata/_interface/menu\r\n");
+    const std::pair<const char*, const char*> scenes[] = {{"hall", form.hall},   {"cellar", form.cellar},
+                                                          {"porch", form.porch}, {"gate", form.gate},
+                                                          {"attic", form.attic}, {"_interface/menu", form.menu}};
+    for (const auto& [folder, content] : scenes) {
+        const std::string name = std::filesystem::path(folder).filename().string();
+        writeFile(game / "data" / folder / ("_" + name + ".scene"), content);
+    }
+    writeFile(game / "data" / "hall" / "hall.script",
+              "action look hand $coin ? {\n  do {\n  }\n}\n"
+              "task find_coin hand $coin ? {\n  do {\n    hide $coin\n  }\n}\n"
+              "task find_key hand $key ? {\n  do {\n    hide $key\n  }\n}\n");
+    writeFile(game / "data" / "cellar" / "cellar.script",
+              "def #Is_serializable 1\ntask find_lamp hand $lamp ? {\n  do {\n  }\n}\n");
+    writeFile(game / "data" / "porch" / "porch.script",
+              "action portal_hall hand $portal_hall ? {\n  do {\n    enable @hall:find_coin\n    goto +hall\n  }\n}\n");
+    writeFile(game / "data" / "gate" / "gate.script",
+              "def #Is_serializable 0\naction open_gate hand $gate ? {\n  do {\n    if 1 {\n      disable\n    }\n"
+              "  }\n}\n");
+    writeFile(game / "data" / "attic" / "attic.script", "task find_box hand $box ? {\n  do {\n  }\n}\n");
+    writeFile(game / "data" / "attic" / "_attic.sxcfg", "#Is_serializable=1\r\n");
+    writeFile(game / "data" / "_interface" / "menu" / "menu.script", "task press hand $button ? {\n  do {\n  }\n}\n");
+    CommandResult result = runCommand(check(game.str()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "data/hall/hall.script:5: warning: scene hall is not saved (it sets no Is_serializable): every continued "
+              "game loses what the player completes there (find_coin, find_key); add the line "
+              "\"def #Is_serializable 1\" at the top of data/hall/hall.script\n"
+              "data/gate/gate.script:2: warning: scene gate is not saved (its Is_serializable is 0): every continued "
+              "game loses what the player completes there (open_gate); add the line \"def #Is_serializable 1\" at "
+              "the top of data/gate/gate.script\n"
+              "checked 7 scenes: 0 errors\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Check, UnsavedScenes,
+    ::testing::Values(SceneForm{"Json", "BuildScreenW=800\r\nBuildSupportMScene=1\r\n",
+                                "{\"elements\": {\"coin\": {}, \"key\": {}}}", "{\"elements\": {\"lamp\": {}}}",
+                                "{\"elements\": {\"portal_hall\": {}}}", "{\"elements\": {\"gate\": {}}}",
+                                "{\"elements\": {\"box\": {}}}", "{\"elements\": {\"button\": {}}}"},
+                      SceneForm{"LetterCoded", "BuildScreenW=800\r\n", "O coin\n.\nO key\n.\n", "O lamp\n.\n",
+                                "O portal_hall\n.\n", "O gate\n.\n", "O box\n.\n", "O button\n.\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Check, UsageAndMissingFolders) {
     EXPECT_EQ(runCommand(shellQuote(playerPath()) + " check").status, 2);

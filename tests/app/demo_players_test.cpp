@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace glint::test;
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -43,6 +47,34 @@ TEST(DemoPlayers, TheMarkPointsAtTheCurrentPlayer) {
     EXPECT_NE(pngPixel(bob, kArrowX, plaqueY(1)), arrow);
     EXPECT_EQ(pngPixel(chosen, kArrowX, plaqueY(1)), arrow) << "Ada is chosen again";
     EXPECT_NE(pngPixel(chosen, kArrowX, plaqueY(2)), arrow);
+}
+
+// A new player whose first save the disk refuses (here a folder stands
+// where the file is made) is told so on the players' page, where the
+// sample game keeps its messages.
+TEST(DemoPlayers, APlayerWhoseFirstSaveIsRefusedIsTold) {
+    TempDir home, out;
+    auto play = [&](const std::string& input, int frames) {
+        writeFile(out / "input.txt", input);
+        return runCommand("cd " + shellQuote(out.str()) + " && XDG_DATA_HOME=" + shellQuote(home.str()) + " " +
+                          shellQuote(playerPath()) + " " + shellQuote((sourceDir() / "games" / "demo").string()) +
+                          " --headless --frames " + std::to_string(frames) + " --input input.txt");
+    };
+    ASSERT_EQ(play("10 quit\n", 20).status, 0); // makes the per-user folder
+    fs::path folder;
+    for (const auto& entry : fs::recursive_directory_iterator(home.path()))
+        if (entry.path().filename() == "options.cfg")
+            folder = entry.path().parent_path();
+    ASSERT_FALSE(folder.empty());
+    fs::create_directories(folder / "Ada.profile.part" / "in_the_way");
+
+    CommandResult told = play("120 click 10 10\n330 click 10 10\n460 click 500 600\n560 click 302 639\n"
+                              "580 text Ada\n600 key return\n640 shot told.png\n660 quit\n",
+                              700);
+    ASSERT_EQ(told.status, 0) << told.err;
+    EXPECT_NE(told.err.find("System: the game could not be saved to"), std::string::npos) << told.err;
+    expectPngMatches(readFile(out / "told.png"), (sourceDir() / "tests/app/expected/demo_save_refused.png").string(),
+                     2, 4);
 }
 
 } // namespace

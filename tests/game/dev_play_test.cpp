@@ -109,7 +109,10 @@ protected:
     }
 
     // The lamp waits for the chest; the hint button prints what the hint
-    // engine proposes. extraInit goes into the room's init block.
+    // engine proposes. extraInit goes into the room's init block. The room
+    // has hints but is not proven (glint prove --saves): the key the chest
+    // waits for is never found, so the game cannot be finished; it is a
+    // room to inspect, not to play through.
     static std::string roomScript(const std::string& extraInit) {
         return "task light_lamp hand $lamp ? {\n  do {\n    complete\n  }\n}\n"
                "task open_chest hand $chest ^item_key {\n  do {\n    complete\n  }\n}\n"

@@ -20,7 +20,9 @@ namespace {
 // Scenes: the HUD with two scroll arrows, an inventory of five items (the
 // panel shows two), the room "startup" with five things, a portal to the
 // hall and a desk opening a zoom zone; the hall; the zoom zone; the close-up
-// of the box item.
+// of the box item. These games are not proven (glint prove --saves): each
+// is one moment for the hint engine to weigh, driven in the test's own
+// process, with nothing that ends the game and no pictures to compare.
 struct HintsTest : EngineFixture {
     MEngine* engine = nullptr;
 

@@ -11,6 +11,7 @@
 #include "support/image_compare.h"
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 
 using namespace glint;
@@ -207,6 +208,161 @@ TEST_F(ProfilePlayTest, AFileWithValuesTheEngineCannotHoldIsSetAsideAndTheGameGo
         EXPECT_TRUE(anyFileStartingWith(folder, c.mask ? "Anna.profile.damaged" : "profiles.sav.damaged"));
         EXPECT_EQ(readFile(folder / "result.txt"), "found\n") << run.err;
     }
+}
+
+} // namespace
+
+namespace {
+
+struct RunEnd {
+    const char* label;
+    const char* request; // what the coin's task asks for
+    const char* end;     // the script's end of the run, if any
+    const char* input;   // the player's end of it, if any
+};
+
+void PrintTo(const RunEnd& end, std::ostream* out) { *out << end.label; }
+
+struct SaveAtEndTest : ProfilePlayTest, ::testing::WithParamInterface<RunEnd> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, SaveAtEndTest,
+    ::testing::Values(RunEnd{"save_and_quit", "save_new_profile", "quit", ""},
+                      RunEnd{"save_and_restart", "save_new_profile", "restart", ""},
+                      RunEnd{"autosave_and_quit", "save_profile_state", "quit", ""},
+                      RunEnd{"save_and_window_closed", "save_new_profile", "", "80 quit\n"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A "save and quit" button: the run ends only once the save it asked for
+// is on disk, and the next run continues it.
+TEST_P(SaveAtEndTest, TheSaveAskedForIsOnDiskBeforeTheRunEnds) {
+    file("data/startup/startup.script",
+         std::string("action find_coin hand $coin ? {\n  do {\n    hide $coin\n    pick_item ^item_coin 3\n    ") +
+             GetParam().request + "\n    " + GetParam().end + "\n  }\n}\n"
+             "init {\n  set #Is_serializable 1\n  enable @find_coin\n}\n");
+    CommandResult first = play(120, std::string("80 click 60 80\n") + GetParam().input, {});
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_TRUE(kept("Anna.profile")) << first.err;
+
+    CommandResult second = play(160, "", {{150, "continued"}});
+    ASSERT_EQ(second.status, 0) << second.err;
+
+    // The same find in a game that goes on, by a new player.
+    fs::remove_all(fs::path(where("profiles.sav")).parent_path());
+    file("data/startup/startup.script", "action find_coin hand $coin ? {\n  do {\n    hide $coin\n"
+                                        "    pick_item ^item_coin 3\n  }\n}\n"
+                                        "init {\n  set #Is_serializable 1\n  enable @find_coin\n}\n");
+    CommandResult third = play(160, "80 click 60 80\n", {{150, "found"}});
+    ASSERT_EQ(third.status, 0) << third.err;
+    expectPngMatches(readFile(shot("continued")), shot("found"), 0);
+}
+
+struct Refusal {
+    const char* label;
+    const char* prelude; // shell lines before the player starts
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.label; }
+
+struct RefusedSaveTest : ProfilePlayTest, ::testing::WithParamInterface<Refusal> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Disks, RefusedSaveTest,
+    ::testing::Values(Refusal{"folder_in_the_way", "mkdir -p \"$HOME_FOLDER/Anna.profile.part/x\""},
+                      // A full disk: no file may grow past 4 KiB (the saved
+                      // game holds more text, the log less), and the write
+                      // fails instead of ending the process.
+                      Refusal{"disk_full", "trap '' XFSZ; ulimit -f 8"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A save the disk refuses never looks like a good one: "Profile_version"
+// stays none, the game hears it, and the warning reaches the player's log.
+TEST_P(RefusedSaveTest, ARefusedSaveIsToldToTheGameAndLogged) {
+    CommandResult first = play(20, "", {});
+    ASSERT_EQ(first.status, 0) << first.err;
+    fs::path folder = fs::path(where("profiles.sav")).parent_path();
+    fs::remove(folder / "profiles.sav");
+    file("data/_interface/game.script",
+         "init {\n  set #force_inventory 1\n}\n"
+         "on !init {\n  set #Profile_names[1] Anna\n  set #Profile_index 1\n}\n"
+         "on !saved {\n  flog \"result.txt\" #SaveResult #Profile_version\n}\n");
+    const std::string text = "\"" + std::string(2000, 'x') + "\"";
+    file("data/startup/startup.script", "action find_coin hand $coin ? {\n  do {\n    set ##?long1 " + text +
+                                            "\n    set ##?long2 " + text + "\n    set ##?long3 " + text +
+                                            "\n    save_new_profile\n  }\n}\n"
+                                            "init {\n  set #Is_serializable 1\n  enable @find_coin\n}\n");
+    writeFile(out / "input.txt", "80 click 60 80\n");
+    std::string command = std::string("HOME_FOLDER=") + shellQuote(folder.string()) + "; " + GetParam().prelude +
+                          "; exec " + shellQuote(playerPath()) + " " + shellQuote(game.str()) +
+                          " --headless --frames 120 --input " + shellQuote((out / "input.txt").string());
+    CommandResult run = runCommand("sh -c " + shellQuote(command));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(folder / "result.txt"), "-2 ?\n") << run.err; // none prints as "?"
+    std::string warning = "System: the game could not be saved to " + (folder / "Anna.profile").string() + ", WARNING";
+    EXPECT_NE(run.err.find(warning), std::string::npos) << run.err;
+    EXPECT_NE(readFile(folder / "glint.log").find(warning), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder / "Anna.profile"));
+}
+
+} // namespace
+
+namespace {
+
+// The player killed at any step of a save-and-quit's writes (each opening,
+// write, flush, rename and removal of the profile's files and folder, one
+// run per step) leaves a profile that the next run loads whole: the one
+// saved before, or the new one.
+TEST_F(ProfilePlayTest, AKillAtAnyStepOfASaveAndQuitLeavesAProfileThatLoads) {
+    // Saved games hold what changed since loading ended: the stage is set
+    // once the room is in.
+    auto saveAndQuit = [](int stage) {
+        return "on !opened {\n  set ##?stage " + std::to_string(stage) + "\n  save_new_profile\n  quit\n}\n";
+    };
+    file("data/_interface/game.script",
+         "on !init {\n  set #Profile_names[1] Anna\n  set #Profile_index 1\n  save_profiles\n}\n");
+    file("data/startup/startup.script", saveAndQuit(1));
+    ASSERT_EQ(play(100, "", {}).status, 0);
+    fs::path folder = fs::path(where("Anna.profile")).parent_path();
+    fs::path before = out / "before";
+    fs::copy(folder, before, fs::copy_options::recursive);
+
+    std::string profile = (folder / "Anna.profile").string();
+    std::string paths;
+    for (const std::string& path : {profile, profile + ".part", profile + ".tmp", profile + ".tmp.part", folder.string()})
+        paths += " -P " + shellQuote(path);
+    const std::string check = "on !init {\n  load_profile_state\n}\n"
+                              "on !load {\n  flog \"result.txt\" #LoadResult #?stage\n}\n";
+    int kills = 0;
+    for (const char* call : {"openat", "write", "fsync", "rename", "unlink"}) {
+        for (int step = 1;; ++step) {
+            SCOPED_TRACE(std::string(call) + " " + std::to_string(step));
+            fs::remove_all(folder);
+            fs::copy(before, folder, fs::copy_options::recursive);
+            file("data/_interface/game.script", "");
+            file("data/startup/startup.script", saveAndQuit(2));
+            writeFile(out / "input.txt", "");
+            // The leak checker stops the process's threads by tracing them,
+            // which it cannot do under strace.
+            CommandResult killed = runCommand(
+                "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -o /dev/null" + paths + " -e trace=" + call + " -e inject=" + call +
+                ":signal=KILL:when=" + std::to_string(step) + " " + shellQuote(playerPath()) + " " +
+                shellQuote(game.str()) + " --headless --frames 100 --input " + shellQuote((out / "input.txt").string()));
+            const int killedStatus = 128 + SIGKILL; // as the shell reports it
+            ASSERT_TRUE(killed.status == 0 || killed.status == killedStatus) << killed.status << killed.err;
+            file("data/_interface/game.script", check);
+            file("data/startup/startup.script", "");
+            fs::remove(folder / "result.txt");
+            ASSERT_EQ(play(20, "", {}).status, 0);
+            std::string result = readFile(folder / "result.txt");
+            if (killed.status == 0) {
+                EXPECT_EQ(result, "0 2\n");
+                break;
+            }
+            ++kills;
+            EXPECT_TRUE(result == "0 1\n" || result == "0 2\n") << result << killed.err;
+        }
+    }
+    EXPECT_GE(kills, 5); // the save's steps were met
 }
 
 } // namespace

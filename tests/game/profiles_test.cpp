@@ -126,6 +126,7 @@ TEST_F(ProfilesTest, TheCurrentSlotIsProfileIndexRoundedHalfAwayFromZero) {
     call("run");
     EXPECT_TRUE(fs::exists(user("Cleo.profile")));
     EXPECT_FALSE(fs::exists(user("Bea.profile")));
+    ticks(1); // the tick learns that the file is on disk
     EXPECT_EQ(profiles->version.number, 114);
     EXPECT_EQ(nameOf(3), "Cleo"); // the scripts write the engine's cells
 }
@@ -322,6 +323,144 @@ TEST_P(TickRequestTest, TheTickSavesOnlyAtRestUnlessTheScriptsInsist) {
     ticks(1);
     EXPECT_EQ(fs::exists(user("Anna.profile")), GetParam().saved);
     EXPECT_EQ(profiles->saveRequest, kNoSaveRequest); // served or dropped, never kept
+}
+
+} // namespace
+
+namespace {
+
+struct SaveOutcome {
+    const char* label;
+    bool folderInTheWay; // a folder where the profile file goes: the disk refuses it
+    int saveResult;
+};
+
+void PrintTo(const SaveOutcome& outcome, std::ostream* out) { *out << outcome.label; }
+
+struct SaveOutcomeTest : ProfilesTest, ::testing::WithParamInterface<SaveOutcome> {};
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, SaveOutcomeTest,
+                         ::testing::Values(SaveOutcome{"written", false, kSaveWritten},
+                                           SaveOutcome{"refused", true, kSaveRefused}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// "Profile_version" says 114 only of a file on disk, and the game hears
+// what became of its save either way.
+TEST_P(SaveOutcomeTest, TheGameIsToldWhetherItsSaveReachedTheDisk) {
+    makeRooms();
+    file("data/_interface/game.script", "on !saved {\n  add #told 1\n}\nfun run {\n  save_new_profile\n}\n");
+    begin();
+    name(1, "Anna");
+    profiles->index = Value::fromNumber(1);
+    if (GetParam().folderInTheWay)
+        fs::create_directories(user("Anna.profile") / "in_the_way");
+    clearMemoryLog();
+    call("run");
+    ticks(1);
+    finishPlayerFileWrites();
+    EXPECT_TRUE(global("told").isNone()); // the tick after the write learns it
+    ticks(1);
+    EXPECT_EQ(global("told").number, 1);
+    EXPECT_EQ(profiles->saveResult.number, GetParam().saveResult);
+    bool refused = GetParam().saveResult == kSaveRefused;
+    EXPECT_EQ(profiles->version.isNone(), refused);
+    EXPECT_EQ(memoryLog().find("System: the game could not be saved to " + user("Anna.profile").string() +
+                               ", WARNING") != std::string::npos,
+              refused)
+        << memoryLog();
+}
+
+struct DamagePlace {
+    const char* label;
+    // Where the flipped byte goes: from the file's start, or (negative)
+    // from its end, which is the information section.
+    long offset;
+};
+
+void PrintTo(const DamagePlace& place, std::ostream* out) { *out << place.label; }
+
+// Flips one bit of the file at offset (from its end when negative).
+std::string damage(const fs::path& path, long offset) {
+    std::string bytes = readFile(path);
+    size_t at = static_cast<size_t>(offset >= 0 ? offset : static_cast<long>(bytes.size()) + offset);
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x20);
+    writeFile(path, bytes);
+    return bytes;
+}
+
+struct DamagedWithCopyTest : ProfilesTest, ::testing::WithParamInterface<DamagePlace> {};
+
+INSTANTIATE_TEST_SUITE_P(Places, DamagedWithCopyTest,
+                         ::testing::Values(DamagePlace{"header", 5}, DamagePlace{"game_state", 24},
+                                           DamagePlace{"information", -12}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Damage anywhere in a profile, not only in its header, brings back the
+// good copy beside it, and the damaged file is kept.
+TEST_P(DamagedWithCopyTest, StartUpPutsTheGoodCopyInTheDamagedFilesPlace) {
+    makeRooms("BuildSupportIngameSaves=1\r\n");
+    begin();
+    threeProfiles();
+    user("Anna.profile");                  // on disk
+    ASSERT_TRUE(profiles->saveProfile(1)); // the second save keeps the first as the copy
+    std::string good = readFile(user("Anna.profile.tmp"));
+    ASSERT_FALSE(good.empty());
+    std::string damaged = damage(user("Anna.profile"), GetParam().offset);
+
+    begin();
+    EXPECT_EQ(profiles->loadProfilesResult.number, 0);
+    EXPECT_EQ(nameOf(1), "Anna");
+    EXPECT_EQ(readFile(user("Anna.profile")), good);
+    EXPECT_EQ(readFile(user("Anna.profile.tmp")), good);
+    EXPECT_EQ(readFile(user("Anna.profile.damaged")), damaged);
+}
+
+// A load reads and checks the whole file before it applies anything: a
+// file whose game state is damaged behind the information (which is read
+// first) changes nothing, and the run that asked for it goes on as it was.
+TEST_F(ProfilesTest, ADamagedSaveIsLoadedWholeOrNotAtAll) {
+    makeRooms();
+    script("  load_profile_state\n  goto +hall\n");
+    name(1, "Anna");
+    profiles->index = Value::fromNumber(1);
+    global("?title") = Value::fromSymbol(intern("Saved"));
+    ASSERT_TRUE(profiles->saveProfile(1));
+    damage(user("Anna.profile"), 24);
+    global("?title") = Value::fromSymbol(intern("Played"));
+    MEngine* before = engine; // a good load would go on in a fresh run
+
+    call("run");
+    ticks(200);
+    EXPECT_EQ(engine, before);
+    EXPECT_EQ(profiles->loadResult.number, -2);
+    EXPECT_EQ(std::string(global("?title").symbol()->text), "Played");
+    EXPECT_EQ(engine->playScene()->name, intern("hall"));
+}
+
+// A continue that went nowhere (its goto named no scene) leaves its load
+// asked for; a new game after it must not load the old save.
+TEST_F(ProfilesTest, ANewGameDropsALoadThatNoSwitchServed) {
+    makeRooms();
+    file("data/_interface/game.script", "fun go_on {\n  load_profile_state\n  goto #?room\n}\n"
+                                        "fun new_game {\n  reset_profile\n  goto +hall\n}\n");
+    begin();
+    name(1, "Anna");
+    profiles->index = Value::fromNumber(1);
+    Value* progress = findVariable(startup(), KindPlain, intern("progress"), nullptr, true);
+    call("change", &startup());
+    ASSERT_TRUE(profiles->saveProfile(1));
+    *progress = Value();
+
+    clearMemoryLog();
+    call("go_on");
+    ticks(50);
+    call("new_game");
+    ticks(200);
+    EXPECT_EQ(engine->playScene()->name, intern("hall"));
+    EXPECT_TRUE(findVariable(startup(), KindPlain, intern("progress"), nullptr, true)->isNone());
+    EXPECT_NE(memoryLog().find("System: the load of the saved game asked for is dropped: a new game begins"),
+              std::string::npos)
+        << memoryLog();
 }
 
 } // namespace

@@ -104,7 +104,10 @@ TEST_F(ProvePlayTest, WaitsForAFindToLandBeforeTakingIt) {
 }
 
 // The last task starts what ends the game two seconds later: the quiet
-// that follows is the game waiting, not the game stuck.
+// that follows is the game waiting, not the game stuck. These games are
+// proven without --saves: up to the last step they are the game whose saves
+// EverySaveOfTheGameComesBack proves, and after it the game ends before it
+// is quiet enough for a save to be checked.
 struct PendingCase {
     const char* name;
     const char* hall;
@@ -187,6 +190,17 @@ TEST_F(ProvePlayTest, EverySaveOfTheGameComesBack) {
     EXPECT_EQ(lastLine(result.out), "finished in 4 steps") << result.out;
 }
 
+// A room kept in saved games by its .sxcfg alone: a continued game reads
+// the save before the room has opened and taken the .sxcfg's variables.
+TEST_F(ProvePlayTest, ARoomSavedByItsSceneConfigurationComesBack) {
+    makeGame(kBell);
+    for (const char* room : {"startup", "hall"})
+        file(std::string("data/") + room + "/_" + room + ".sxcfg", "#Is_serializable=1\r\n");
+    CommandResult result = prove(" --saves");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(lastLine(result.out), "finished in 4 steps") << result.out;
+}
+
 struct LostCase {
     const char* name;
     const char* found; // what the key's find does besides
@@ -226,6 +240,41 @@ INSTANTIATE_TEST_SUITE_P(
                  "always {\n  if #Dim {\n    blend $chest 0.4\n  }\n  else {\n    blend $chest 1\n  }\n}\n",
                  "stuck after 1 steps in startup: the save does not come back: the picture differs in 48x32 at 196,104",
                  {"step-0001-saved.png", "step-0001-loaded.png", "step-0001-difference.png"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The room is not saved: a continued game finds the key where it was and
+// the chest locked again. The proof names the room, whether or not the
+// find shows in the picture.
+struct UnsavedCase {
+    const char* name;
+    const char* found; // what the key's find does besides
+    const char* lastLine;
+};
+
+void PrintTo(const UnsavedCase& c, std::ostream* out) { *out << c.name; }
+
+class ProveUnsavedTest : public ProvePlayTest, public ::testing::WithParamInterface<UnsavedCase> {};
+
+TEST_P(ProveUnsavedTest, NamesTheSceneNoSaveHolds) {
+    makeGame(kBell);
+    std::string room = readFile(game / "data/startup/startup.script");
+    room.replace(room.find("    hide $key\n"), 14, GetParam().found);
+    file("data/startup/startup.script", room);
+    CommandResult result = prove(" --saves");
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    // An expected line that ends in a line break is the whole line.
+    const std::string last = lastLine(result.out) + "\n";
+    EXPECT_EQ(last.substr(0, std::string(GetParam().lastLine).size()), GetParam().lastLine) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, ProveUnsavedTest,
+    ::testing::Values(UnsavedCase{"FindThatShows", "    hide $key\n",
+                                  "stuck after 1 steps in startup: the save does not come back: scene startup is not "
+                                  "saved (it sets no Is_serializable); the picture differs in "},
+                      UnsavedCase{"FindThatDoesNotShow", "",
+                                  "stuck after 1 steps in startup: the save does not come back: scene startup is not "
+                                  "saved (it sets no Is_serializable)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProvePlayTest, RejectsAnUnusableCommandLine) {

@@ -158,3 +158,36 @@ TEST_F(Pak, CreateErrors) {
     EXPECT_EQ(pak("create " + shellQuote(at("x.pak"))).status, 2);
     EXPECT_EQ(pak("create a b --bogus").status, 2);
 }
+
+// A link that leaves the game folder would pack a file of the author's
+// machine: each is named and nothing is written, whichever kind of
+// archive; the file it leads to is the author's own, kept out.
+TEST_F(Pak, CreateRefusesLinksThatLeaveTheGameFolder) {
+    writeFile(dir / "private.txt", "the author's own");
+    writeFile(dir / "elsewhere" / "more.txt", "more of the author's own");
+    fs::create_symlink(dir / "private.txt", game / "data" / "notes.txt");
+    fs::create_symlink("../../../elsewhere", game / "data" / "s" / "extra");
+    for (const char* flags : {"", "--tar"}) {
+        CommandResult made = pak("create " + shellQuote(at("out.pak")) + " " + shellQuote(game.string()) + " " + flags);
+        EXPECT_EQ(made.status, 1) << flags;
+        const std::string fileLink =
+            "glint-tool pak: data/notes.txt links outside the game folder, to '" + at("private.txt") + "'";
+        EXPECT_NE(made.err.find(fileLink), std::string::npos) << made.err;
+        EXPECT_NE(made.err.find("glint-tool pak: data/s/extra links outside the game folder, to '../../../elsewhere'"),
+                  std::string::npos)
+            << made.err;
+        EXPECT_FALSE(fs::exists(dir / "out.pak")) << flags;
+    }
+}
+
+// Links that stay in the game folder are packed as the files they lead
+// to, from inside data/ or from beside it.
+TEST_F(Pak, CreatePacksLinksInsideTheGameFolderAsTheirFiles) {
+    writeFile(game / "notes.txt", "beside the data");
+    fs::create_symlink("../notes.txt", game / "data" / "notes.txt");
+    fs::create_symlink("secret.txt", game / "data" / "alias.txt");
+    CommandResult made = pak("create " + shellQuote(at("out.pak")) + " " + shellQuote(game.string()));
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(pak("cat " + shellQuote(at("out.pak")) + " data/notes.txt").out, "beside the data");
+    EXPECT_EQ(pak("cat " + shellQuote(at("out.pak")) + " data/alias.txt").out, fixtureFiles()["data/secret.txt"]);
+}

@@ -169,6 +169,62 @@ TEST(Ship, ForTheWebFindsThePlayerInTheWebBuildFolder) {
     EXPECT_FALSE(fs::exists(dir / "out" / "data_override"));
 }
 
+// What is shipped is read through links: one that leaves the game folder
+// would upload a file of the author's machine. Each such link is named,
+// for the desktop and the web alike, and nothing is written; a link that
+// stays inside is no reason to refuse.
+TEST(Ship, RefusesLinksThatLeaveTheGameFolder) {
+    TempDir dir;
+    fs::path game = dir / "game";
+    writeFile(game / "data" / "game.cfg", "");
+    writeFile(game / "data" / "real.txt", "the game's own");
+    fs::create_symlink("real.txt", game / "data" / "alias.txt");
+    writeFile(dir / "private.txt", "the author's own");
+    writeFile(dir / "photos" / "me.png", "the author's own");
+    fs::create_symlink(dir / "private.txt", game / "data" / "notes.txt");
+    fs::create_directories(game / "data_override");
+    fs::create_symlink("../../photos", game / "data_override" / "pictures");
+    fs::create_symlink("../photos/me.png", game / "icon.png");
+    fs::path engine = fakeWebEngine(dir / "engine");
+    for (const std::string& options : {std::string(), " --web --engine " + shellQuote(engine.string())}) {
+        CommandResult made = ship(shellQuote(game.string()) + " " + shellQuote((dir / "out").string()) + options);
+        EXPECT_EQ(made.status, 1) << options;
+        const std::string refusals[] = {
+            "data/notes.txt links outside the game folder, to '" + (dir / "private.txt").string() + "'",
+            "data_override/pictures links outside the game folder, to '../../photos'",
+            "icon.png links outside the game folder, to '../photos/me.png'"};
+        for (const std::string& refused : refusals)
+            EXPECT_NE(made.err.find("glint-tool ship: " + refused), std::string::npos) << options << made.err;
+        EXPECT_EQ(made.err.find("alias.txt"), std::string::npos) << made.err;
+        EXPECT_FALSE(fs::exists(dir / "out")) << options;
+    }
+}
+
+// Links inside the game folder ship as the files they lead to, in the
+// archive and among the override files.
+TEST(Ship, ShipsLinksInsideTheGameFolderAsTheirFiles) {
+    TempDir dir;
+    fs::path game = dir / "game";
+    writeFile(game / "data" / "game.cfg", "");
+    writeFile(game / "data" / "game_title.txt", "TitleCE=Linked\n");
+    writeFile(game / "notes.txt", "beside the data");
+    writeFile(game / "settings" / "override.cfg", "BuildGameName=Linked\n");
+    fs::create_symlink("../notes.txt", game / "data" / "notes.txt");
+    fs::create_directories(game / "data_override");
+    fs::create_symlink("../settings/override.cfg", game / "data_override" / "game.cfg");
+    fs::path engine = fakeWebEngine(dir / "engine");
+    for (const std::string& options : {std::string(), " --web --engine " + shellQuote(engine.string())}) {
+        fs::remove_all(dir / "out");
+        CommandResult made = ship(shellQuote(game.string()) + " " + shellQuote((dir / "out").string()) + options);
+        ASSERT_EQ(made.status, 0) << options << made.err;
+        CommandResult notes = runCommand(shellQuote(toolPath()) + " pak cat " +
+                                         shellQuote((dir / "out" / "data.pak").string()) + " data/notes.txt");
+        EXPECT_EQ(notes.out, "beside the data") << options;
+        EXPECT_FALSE(fs::is_symlink(dir / "out" / "data_override" / "game.cfg")) << options;
+        EXPECT_EQ(readFile(dir / "out" / "data_override" / "game.cfg"), "BuildGameName=Linked\n") << options;
+    }
+}
+
 struct Refusal {
     const char* name;
     const char* game; // relative to the test folder

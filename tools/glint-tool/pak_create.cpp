@@ -1,6 +1,7 @@
 // Writes "data.pak" from a game folder: every file under GAME_DIR/data, as
 // zip (deflated, optionally enciphered) or as GNU tar.
 #include "pak_create.h"
+#include "game_links.h"
 #include "tar_writer.h"
 
 #include "engine/resources/resource_archive.h"
@@ -229,12 +230,26 @@ int writeArchive(const PakRequest& options, const std::vector<SourceFile>& files
     return 0;
 }
 
+// Every file is read through its links, so a link that leaves the game
+// folder would pack a file of the author's machine.
+bool linksStayInside(const std::string& gameDir) {
+    fs::path game = fs::absolute(gameDir).lexically_normal();
+    if (!game.has_filename())
+        game = game.parent_path();
+    std::vector<LeavingLink> leaving = linksLeaving(game, game / "data");
+    for (const LeavingLink& link : leaving)
+        fail(leavingLinkMessage(link));
+    return leaving.empty();
+}
+
 } // namespace
 
 int createPak(const PakRequest& options) {
     std::error_code error;
     if (!fs::is_directory(fs::path(options.gameDir) / "data", error))
         return fail("no folder '" + options.gameDir + "/data'");
+    if (!linksStayInside(options.gameDir))
+        return 1;
     std::vector<SourceFile> files;
     if (!collectFiles(options.gameDir, options.out, files))
         return fail("cannot list '" + options.gameDir + "/data'");

@@ -5,6 +5,7 @@
 // any static web host serves instead: the page, the web player and the
 // same data.pak.
 #include "command.h"
+#include "game_links.h"
 #include "pak_create.h"
 #include "run_program.h"
 #include "runtime_packages.h"
@@ -98,6 +99,19 @@ bool isWithin(const fs::path& path, const fs::path& folder) {
     return end == folder.end();
 }
 
+// What is shipped of the game folder is read through its links: a link
+// that leaves the folder would ship a file of the author's machine.
+bool linksStayInside(const fs::path& gameDir) {
+    bool inside = true;
+    for (const char* shipped : {"data", "data_override", "icon.png"}) {
+        for (const LeavingLink& link : linksLeaving(gameDir, gameDir / shipped)) {
+            fail(leavingLinkMessage(link));
+            inside = false;
+        }
+    }
+    return inside;
+}
+
 // Everything that can be known before anything is written.
 bool checkRequest(const ShipRequest& request) {
     std::error_code error;
@@ -105,6 +119,8 @@ bool checkRequest(const ShipRequest& request) {
         return fail("no game folder '" + request.gameDir.string() + "'");
     if (!fs::is_directory(request.gameDir / "data", error))
         return fail("'" + request.gameDir.string() + "' has no data folder");
+    if (!linksStayInside(request.gameDir))
+        return false;
     if (isWithin(request.outDir, request.gameDir / "data"))
         return fail("the output folder cannot be inside the game's data folder");
     if (fs::exists(request.outDir, error) && !fs::is_directory(request.outDir, error))

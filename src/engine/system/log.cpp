@@ -1,11 +1,14 @@
 #include "engine/system/log.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 
 namespace glint {
 
@@ -18,6 +21,9 @@ constexpr size_t kLineSize = kFormatSize + 11;
 std::mutex logLock;
 char memoryBuffer[kMemoryLogSize];
 size_t memoryFill = 0;
+
+int logFile = -1; // with logLock
+size_t logFileFill = 0;
 
 std::mutex traceLock;
 TraceSink traceSink = nullptr;
@@ -35,7 +41,40 @@ void appendToMemory(const char* line, size_t length) {
     memoryFill += count;
 }
 
+// With logLock held.
+void appendToFile(const char* line, size_t length) {
+    if (logFile < 0 || logFileFill + length > kLogFileSize)
+        return;
+    logFileFill += length;
+    while (length > 0) {
+        ssize_t written = ::write(logFile, line, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        line += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
 } // namespace
+
+bool logToFile(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+    // In a page every line goes to the browser's console as it is made.
+    (void)path;
+    return false;
+#endif
+    std::lock_guard<std::mutex> hold(logLock);
+    if (logFile >= 0)
+        ::close(logFile);
+    std::rename(path.c_str(), (path + ".old").c_str());
+    // The per-user folder is the player's; a link there is not followed.
+    logFile = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    logFileFill = 0;
+    appendToFile(memoryBuffer, memoryFill);
+    return logFile >= 0;
+}
 
 size_t formatLogLine(char* line, size_t capacity, int hours, int minutes, int seconds, const char* message) {
     int length = std::snprintf(line, capacity, "%02d:%02d:%02d: %s\n", hours, minutes, seconds, message);
@@ -59,6 +98,7 @@ void logMessage(const char* format, ...) {
 
     std::lock_guard<std::mutex> hold(logLock);
     appendToMemory(line, length);
+    appendToFile(line, length);
 #ifdef __EMSCRIPTEN__
     // A player's run in a page never ends to print the log: each line goes
     // to the browser's console as it is made.

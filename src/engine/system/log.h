@@ -22,6 +22,15 @@ bool traceWanted();
 // when the path is empty).
 void debugTraceAt(const char* path, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+// From now on every log line also goes to the file at path, the lines of
+// the memory log first, so that a player's log outlives the run whatever
+// its length (the memory log keeps only its first kMemoryLogSize bytes).
+// The file of the run before is kept as path + ".old". Lines past
+// kLogFileSize are left out. False when the file cannot be made.
+bool logToFile(const std::string& path);
+// The player's log file in the per-user folder.
+constexpr const char* kPlayerLogName = "glint.log";
+
 // The memory log as written so far.
 std::string memoryLog();
 // Writes the memory log to standard error, as a run ends. In a page every
@@ -41,5 +50,7 @@ size_t formatLogLine(char* line, size_t capacity, int hours, int minutes, int se
 
 // Size of the memory log; lines past it are dropped.
 constexpr std::size_t kMemoryLogSize = 8192;
+// Size of the log file; lines past it are dropped.
+constexpr std::size_t kLogFileSize = 1u << 20;
 
 } // namespace glint
