@@ -186,7 +186,11 @@
   var kUserFolder = '/user';
   var kStoreVersion = 21;
   var kFiles = 'FILE_DATA';
-  var store = {db: null, known: {}, warned: false};
+  // known: the time of each entry as this page last read or wrote it.
+  // written: for each file this page wrote, whether the store has it yet
+  // ('pending', 'stored' or 'refused'), which the engine asks for before it
+  // tells the game that a save is kept.
+  var store = {db: null, known: {}, written: {}, warned: false};
 
   function openStore() {
     return new Promise(function (resolve, reject) {
@@ -300,8 +304,10 @@
   // known, and the removal of each known entry that is gone.
   function storeChanges(path) {
     var FS = Module.FS;
-    if (!store.db)
+    if (!store.db) {
+      record(path ? [path] : [], null, 'refused');
       return;
+    }
     var local = localEntries(FS);
     var puts = Object.keys(local).filter(function (at) {
       return at === path || store.known[at] !== local[at].time;
@@ -326,19 +332,41 @@
     } catch (error) {
       abandon(transaction);
       retryLater(puts, removed);
+      record(puts, null, 'refused');
       storeFailed(error);
       return;
     }
+    record(puts, transaction, 'pending');
     Module.glintSyncing++;
-    transaction.oncomplete = function () { Module.glintSyncing--; };
+    transaction.oncomplete = function () {
+      Module.glintSyncing--;
+      settle(puts, transaction, 'stored');
+    };
     transaction.onabort = function () {
       Module.glintSyncing--;
       retryLater(puts, removed);
+      settle(puts, transaction, 'refused');
       storeFailed(transaction.error);
     };
     // Handed to the browser now rather than when this task ends.
     if (transaction.commit)
       transaction.commit();
+  }
+
+  function record(paths, transaction, outcome) {
+    paths.forEach(function (at) { store.written[at] = {transaction: transaction, outcome: outcome}; });
+  }
+
+  // A file's latest write decides: an older transaction that ends after it
+  // says nothing of the file.
+  function settle(paths, transaction, outcome) {
+    record(paths.filter(function (at) { return store.written[at].transaction === transaction; }),
+           transaction, outcome);
+  }
+
+  function writtenOutcome(path) {
+    var latest = store.written[path];
+    return latest ? latest.outcome : store.db ? 'stored' : 'refused';
   }
 
   // What did not reach the store is written again with the next change: a
@@ -451,7 +479,7 @@
       printErr: function (text) { keep(text); console.warn(text); },
       onRuntimeInitialized: resolve,
       glintSyncing: 0, // store writes issued and not done (tests wait for 0)
-      glintStore: {changed: storeChanges},
+      glintStore: {changed: storeChanges, outcome: writtenOutcome},
       glintFirstFrame: function () { state.firstFrameMs = performance.now(); },
       onExit: function (status) {
         state.exitCode = status;
