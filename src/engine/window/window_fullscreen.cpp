@@ -6,12 +6,10 @@
 
 namespace glint {
 
-bool enterFullscreen(SDL_Window* window) {
+void enterFullscreen(SDL_Window* window) {
     SDL_RestoreWindow(window);
-    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
-        return true;
-    logMessage("OpenGL: SDL_SetWindowFullscreen ERROR (%s)", SDL_GetError());
-    return false;
+    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        logMessage("OpenGL: SDL_SetWindowFullscreen ERROR (%s)", SDL_GetError());
 }
 
 void leaveFullscreen(SDL_Window* window) { SDL_SetWindowFullscreen(window, 0); }

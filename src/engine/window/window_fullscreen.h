@@ -10,8 +10,8 @@ struct SDL_Window;
 
 namespace glint {
 
-// False (logged) when the request was refused outright.
-bool enterFullscreen(SDL_Window* window);
+// A request refused outright is logged.
+void enterFullscreen(SDL_Window* window);
 void leaveFullscreen(SDL_Window* window);
 
 #ifdef __EMSCRIPTEN__

@@ -57,10 +57,7 @@ EM_JS(int, pageFullscreenWanted, (), { return Module.glintFullscreen && Module.g
 
 } // namespace
 
-bool enterFullscreen(SDL_Window*) {
-    askPageFullscreen(1);
-    return true;
-}
+void enterFullscreen(SDL_Window*) { askPageFullscreen(1); }
 
 void leaveFullscreen(SDL_Window*) { askPageFullscreen(0); }
 
