@@ -62,6 +62,7 @@ GameSettings readGameSettings(const MConfiguration& config) {
         read.flag("BuildReportNonSerializableVariables", s.reportNonSerializableVariables);
     s.clickAfterLoading = read.flag("BuildClickAfterLoading", s.clickAfterLoading);
     s.forceAspectRatio = read.integer("BuildForceAspectRatio", s.forceAspectRatio);
+    s.defaultAspectRatio = read.integer("BuildDefaultAspectRatio", s.defaultAspectRatio);
     s.useNewVideoPlayer = read.flag("BuildUseNewVideoPlayer", s.useNewVideoPlayer);
     s.videoPlaybackPreload = read.flag("BuildVideoPlaybackPreload", s.videoPlaybackPreload);
     s.fontScaling = read.flag("BuildFontScaling", s.fontScaling);

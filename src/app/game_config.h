@@ -37,6 +37,7 @@ struct GameSettings {
     bool reportNonSerializableVariables = true; // BuildReportNonSerializableVariables
     bool clickAfterLoading = false;        // BuildClickAfterLoading
     int forceAspectRatio = -1;             // BuildForceAspectRatio; 0 or more forces the option
+    int defaultAspectRatio = -1;           // BuildDefaultAspectRatio; 0 or more: the option before options.cfg exists
     bool useNewVideoPlayer = false;        // BuildUseNewVideoPlayer
     bool videoPlaybackPreload = true;      // BuildVideoPlaybackPreload
     bool fontScaling = false;              // BuildFontScaling

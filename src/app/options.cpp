@@ -122,6 +122,9 @@ void loadOptions(OptionCells& cells, PlatformSettings& platform, const std::stri
             if (equals != std::string::npos)
                 applyOptionLine(cells, platform, line.substr(0, equals), line.c_str() + equals + 1);
         }
+    } else if (settings.defaultAspectRatio >= 0) {
+        // A player who never chose sees the game as its author meant it.
+        cells.aspectRatio = Value::fromNumber(std::min(settings.defaultAspectRatio, 2));
     }
     if (touch)
         platform.forceFullScreen = platform.forceAspectRatio = platform.forceCustomCursor = 0;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <set>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -57,6 +58,20 @@ TEST_F(OptionsTest, TouchPlatformsForceWindowAspectAndCursor) {
     EXPECT_EQ(cells.hardwareCursor.number, 1);
     EXPECT_FALSE(fullscreenWanted(cells, platform));
     EXPECT_TRUE(systemCursorUsed(cells, platform));
+}
+
+// A game's own default picture mode holds until the player's options are
+// saved; a forced one still wins.
+TEST_F(OptionsTest, TheGamesDefaultAspectHoldsUntilOptionsAreSaved) {
+    settings.defaultAspectRatio = 1;
+    loadOptions(cells, platform, folder.str(), settings, false);
+    EXPECT_EQ(cells.aspectRatio.number, 1);
+    load("aspectratio=0\r\n");
+    EXPECT_EQ(cells.aspectRatio.number, 0) << "the player's choice";
+    std::filesystem::remove(folder / "options.cfg");
+    settings.forceAspectRatio = 2;
+    loadOptions(cells, platform, folder.str(), settings, false);
+    EXPECT_EQ(cells.aspectRatio.number, 2);
 }
 
 TEST_F(OptionsTest, SavingWritesSevenLinesWithRoundedAndThreeDecimalValues) {

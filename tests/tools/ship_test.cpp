@@ -108,10 +108,11 @@ std::vector<std::string> zipListing(const fs::path& zip) {
     return names;
 }
 
-// The web folder has the page with the game's title and icon, the player
-// as built, the same archive as the desktop folder and the override files
-// with the list the page fetches them by; the zip holds the folder's
-// contents at its top, where hosts look for index.html.
+// The web folder has the page with the game's title, its icon and the
+// archive's size (to check that all of it arrived), the player as built,
+// the same archive as the desktop folder and the override files with the
+// list the page fetches them by; the zip holds the folder's contents at
+// its top, where hosts look for index.html.
 TEST(Ship, ForTheWebWritesThePageThePlayerAndTheGame) {
     TempDir dir;
     fs::path game = dir / "game", out = dir / "web", desktop = dir / "desktop";
@@ -130,6 +131,8 @@ TEST(Ship, ForTheWebWritesThePageThePlayerAndTheGame) {
     EXPECT_NE(page.find("<title>Tom &amp; Jerry&#39;s &lt;Cellar&gt;</title>"), std::string::npos) << page;
     EXPECT_NE(page.find("<link rel=\"icon\" type=\"image/png\" href=\"icon.png\">"), std::string::npos) << page;
     EXPECT_EQ(page.find('@'), std::string::npos) << "a placeholder is left in\n" << page;
+    std::string size = std::to_string(fs::file_size(out / "data.pak"));
+    EXPECT_NE(page.find("<meta name=\"glint-archive-size\" content=\"" + size + "\">"), std::string::npos) << page;
     EXPECT_EQ(readFile(out / "icon.png"), icon);
     EXPECT_EQ(readFile(out / "glint.js"), readFile(engine / "glint.js"));
     EXPECT_EQ(readFile(out / "glint.wasm"), readFile(engine / "glint.wasm"));

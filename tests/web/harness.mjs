@@ -147,10 +147,11 @@ export class Browser {
     });
   }
 
+  // A window of its own: a tab behind another gets no frames.
   async newPage() {
-    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
+    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank', newWindow: true });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
-    const page = new Page(this, sessionId);
+    const page = new Page(this, sessionId, targetId);
     this.sessions.set(sessionId, page);
     await page.send('Runtime.enable');
     await page.send('Page.enable');
@@ -171,11 +172,28 @@ export class Browser {
 // --- one page ---------------------------------------------------------
 
 export class Page {
-  constructor(browser, sessionId) {
+  constructor(browser, sessionId, targetId) {
     this.browser = browser;
     this.sessionId = sessionId;
+    this.targetId = targetId;
     this.problems = [];
     this.loadWaiters = [];
+    this.eventWaiters = new Map();
+  }
+
+  // Resolves with the parameters of the page's next event of that method.
+  nextEvent(method) {
+    return new Promise((resolve) => {
+      if (!this.eventWaiters.has(method))
+        this.eventWaiters.set(method, []);
+      this.eventWaiters.get(method).push(resolve);
+    });
+  }
+
+  // Closes the tab, as a player does.
+  async close() {
+    await this.browser.send('Target.closeTarget', { targetId: this.targetId });
+    this.browser.sessions.delete(this.sessionId);
   }
 
   send(method, params = {}) {
@@ -183,6 +201,9 @@ export class Page {
   }
 
   event(method, params) {
+    const waiting = this.eventWaiters.get(method);
+    if (waiting)
+      waiting.splice(0).forEach((resolve) => resolve(params));
     if (method === 'Runtime.exceptionThrown') {
       const details = params.exceptionDetails;
       const text = details.exception ? details.exception.description || details.exception.value : details.text;
@@ -498,6 +519,33 @@ export async function listFiles(page, folder) {
     try { walk(${JSON.stringify(folder)}); } catch (error) {}
     return found;
   })()`);
+}
+
+// The player's files in the browser's store (IndexedDB, as any page of the
+// site sees it) whose paths end with suffix, as text by path.
+export async function storedFiles(page, suffix) {
+  return page.evaluate(`new Promise((resolve, reject) => {
+    const opening = indexedDB.open('/user');
+    opening.onerror = () => reject(String(opening.error));
+    opening.onsuccess = () => {
+      const db = opening.result, found = {};
+      if (!db.objectStoreNames.contains('FILE_DATA')) {
+        db.close();
+        return resolve(found);
+      }
+      const reading = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').openCursor();
+      reading.onsuccess = () => {
+        const cursor = reading.result;
+        if (!cursor) {
+          db.close();
+          return resolve(found);
+        }
+        if (cursor.key.endsWith(${JSON.stringify(suffix)}) && cursor.value.contents)
+          found[cursor.key] = new TextDecoder().decode(cursor.value.contents);
+        cursor.continue();
+      };
+    };
+  })`, true);
 }
 
 // Waits until the engine's writes of player files have reached IndexedDB.

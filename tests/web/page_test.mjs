@@ -1,7 +1,9 @@
 // The page itself, as a player meets it: a plain message where the browser
 // lacks WebAssembly or WebGL; the archive's progress with and without a
-// Content-Length; the title and icon of the game; the click that starts
-// it; the canvas filling the window as it changes.
+// Content-Length; an archive cut short by the network, which no length
+// betrays, refused with a "Try again" that then plays; the title and icon
+// of the game; the click that starts it; the canvas filling the window as
+// it changes.
 import fs from 'node:fs';
 import path from 'node:path';
 import { check, shipWeb, sourceDir, webTest } from './harness.mjs';
@@ -40,6 +42,40 @@ function streamedPak(file, withLength) {
   };
 }
 
+// Half the archive, then the connection closes: without a length or a
+// chunked body, that is how a whole body ends too. Whole once mended.
+function cutPak(file, mended) {
+  return (req, res) => {
+    const bytes = fs.readFileSync(file);
+    if (mended.now)
+      return streamedPak(file, false)(req, res);
+    req.socket.write('HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n');
+    req.socket.end(bytes.subarray(0, bytes.length >> 1));
+  };
+}
+
+async function cutShort(context, out) {
+  const mended = { now: false };
+  const server = await context.serve(out, { '/data.pak': cutPak(path.join(out, 'data.pak'), mended) });
+  const page = await (await context.browser()).newPage();
+  await page.open(server.url, null);
+  let shown = null;
+  for (let tries = 0; tries < 240 && !(shown && shown.error); ++tries) {
+    shown = await page.evaluate(`({error: glintState.error, phase: glintState.phase,
+      again: !!document.getElementById('again') && !document.getElementById('again').hidden,
+      start: !document.getElementById('start').hidden})`);
+    check(!shown.start && shown.phase !== 'ready', 'half an archive is offered to play');
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
+  check(shown.error && /incomplete/.test(shown.error) && shown.again,
+    `half an archive shows ${JSON.stringify(shown)}`);
+  mended.now = true;
+  const reloaded = page.nextEvent('Page.loadEventFired');
+  await page.evaluate("document.getElementById('again').click()");
+  await reloaded;
+  await page.waitFor((state) => state.phase === 'ready', { what: 'loading again' });
+}
+
 async function playerStart(context, out, withLength) {
   const pak = path.join(out, 'data.pak');
   const server = await context.serve(out, { '/data.pak': streamedPak(pak, withLength) });
@@ -50,8 +86,9 @@ async function playerStart(context, out, withLength) {
   const seen = await page.evaluate(`({download: glintState.download, title: document.title,
     icon: document.querySelector('link[rel=icon]').getAttribute('href'),
     button: !document.getElementById('start').hidden})`);
+  // The page knows the archive's size, length or not.
   const size = fs.statSync(pak).size;
-  check(seen.download.received === size && seen.download.total === (withLength ? size : 0),
+  check(seen.download.received === size && seen.download.total === size,
     `the progress ended at ${JSON.stringify(seen.download)} for ${size} bytes ${withLength ? 'with' : 'without'} a length`);
   check(seen.title === "Glint: The Keeper's Lighthouse Collector's Edition", `the page's title is "${seen.title}"`);
   check(seen.icon === 'icon.png' && fs.existsSync(path.join(out, 'icon.png')), `the icon is "${seen.icon}"`);
@@ -76,4 +113,5 @@ await webTest(async (context) => {
     await expectMessage(context, server.url, missing);
   for (const withLength of [true, false])
     await playerStart(context, out, withLength);
+  await cutShort(context, out);
 });

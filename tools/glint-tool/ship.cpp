@@ -191,8 +191,12 @@ bool writeWebFiles(const ShipRequest& request, const std::string& title) {
     fs::path engine = findWebEngine(request.engineDir, error);
     if (engine.empty() || !writeGameIcon(request.gameDir, title, request.outDir / kShipIcon, error))
         return fail(error);
+    std::error_code sizeError;
+    uintmax_t archiveSize = fs::file_size(request.outDir / "data.pak", sizeError);
+    if (sizeError)
+        return fail("cannot read the size of '" + (request.outDir / "data.pak").string() + "'");
     const fs::perms file = fs::perms(0644);
-    bool written = writeText(request.outDir / "index.html", webIndexPage(title, kShipIcon), file) &&
+    bool written = writeText(request.outDir / "index.html", webIndexPage(title, kShipIcon, archiveSize), file) &&
                    writeText(request.outDir / "page.js", webPageText("page.js"), file) &&
                    writeText(request.outDir / "page.css", webPageText("page.css"), file) &&
                    copyFile(engine / "glint.js", request.outDir / "glint.js") &&

@@ -97,10 +97,11 @@ fs::path findWebEngine(const fs::path& given, std::string& error) {
     return {};
 }
 
-std::string webIndexPage(const std::string& title, const std::string& iconName) {
+std::string webIndexPage(const std::string& title, const std::string& iconName, uintmax_t archiveSize) {
     std::string page = webPageText("index.html");
     replaceAll(page, "@TITLE@", htmlEscaped(title));
     replaceAll(page, "@ICON@", htmlEscaped(iconName));
+    replaceAll(page, "@ARCHIVE_SIZE@", std::to_string(archiveSize));
     return page;
 }
 

@@ -2,6 +2,7 @@
 // web player and the list of its loose override files.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,9 +31,10 @@ std::vector<std::filesystem::path> webEngineFolders(const std::filesystem::path&
 // naming every folder tried when none does.
 std::filesystem::path findWebEngine(const std::filesystem::path& given, std::string& error);
 
-// index.html: the page's template with the title (escaped for HTML) and
-// the icon's file name put in.
-std::string webIndexPage(const std::string& title, const std::string& iconName);
+// index.html: the page's template with the title (escaped for HTML), the
+// icon's file name and the archive's size in bytes put in (the page checks
+// that the whole archive arrived).
+std::string webIndexPage(const std::string& title, const std::string& iconName, uintmax_t archiveSize);
 
 // files.json: the paths of the regular files below folder, relative to it
 // with "/" between parts, sorted, as a JSON array of strings.

@@ -7,36 +7,16 @@
 
 namespace glint {
 
-// The page's per-user folder lives in memory (IDBFS) until a sync copies it
-// to IndexedDB. Syncs run one at a time: a change during one asks for
-// another when it ends, which takes every change made meanwhile along.
-// Module.glintSyncing counts the syncs asked for and not yet done, so that
-// a test can wait for 0.
-void syncFolderOf(const std::string&) {
+// The page keeps the per-user folder in memory and each change of it in the
+// browser's store (page.js): the file at path, and whatever else in the
+// folder changed or went with it (a file set aside under a new name). The
+// write is issued before this returns, so a page closed right after it
+// still hands it to the browser.
+void syncFolderOf(const std::string& path) {
     EM_ASM({
-        var state = Module.glintSyncState || (Module.glintSyncState = {running: false, again: false});
-        Module.glintSyncing = (Module.glintSyncing || 0) + 1;
-        if (state.running) {
-            if (state.again)
-                Module.glintSyncing--;
-            state.again = true;
-            return;
-        }
-        function run() {
-            state.running = true;
-            FS.syncfs(false, function(error) {
-                if (error)
-                    err("System: the per-user folder did not reach the browser's store: " + error + ", WARNING");
-                Module.glintSyncing--;
-                state.running = false;
-                if (state.again) {
-                    state.again = false;
-                    run();
-                }
-            });
-        }
-        run();
-    });
+        if (Module.glintStore)
+            Module.glintStore.changed(PATH_FS.resolve(UTF8ToString($0)));
+    }, path.c_str());
 }
 
 // The page runs one thread and nothing else writes its files, so a name

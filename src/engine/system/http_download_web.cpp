@@ -24,8 +24,10 @@ constexpr int kCouldNotConnect = 7;
 constexpr int kWriteError = 23;
 constexpr int kTimedOut = 28;
 constexpr int kAborted = 42;
-// What emscripten_fetch_close sets when it ends a transfer in flight.
+// What emscripten_fetch_close sets when it ends a transfer in flight, and
+// the request's state once it is over.
 constexpr unsigned short kClosedStatus = 0xFFFF;
+constexpr unsigned short kDoneState = 4;
 
 struct Transfer {
     KDownloadList* list;
@@ -70,7 +72,7 @@ void fetchEnded(emscripten_fetch_t* fetch) {
     if (download.result != kOk && download.result != kAborted)
         logMessage("Network: download of %s failed: %s (%d), WARNING", download.url.c_str(),
                    describe(download.result), download.result);
-    // Closing calls this and frees the fetch itself. The download's fetch_
+    // A closed fetch is freed by whoever closes it. The download's fetch_
     // is only read while it runs.
     bool closing = fetch->status == kClosedStatus;
     KDownloadList* list = transfer->list;
@@ -78,6 +80,22 @@ void fetchEnded(emscripten_fetch_t* fetch) {
     if (!closing)
         emscripten_fetch_close(fetch);
     list->finish(&download);
+}
+
+// emscripten_fetch_close frees the fetch but leaves the browser's request
+// running, and its answer would be written into the freed fetch (or the
+// next one made there) and handed to fetchEnded once more. The request is
+// cut from its handlers and aborted, as the desktop ends its transfer: the
+// server sees it go.
+void abortRequest(const emscripten_fetch_t& fetch) {
+    EM_ASM({
+        var request = Fetch.xhrs[$0 - 1];
+        if (!request)
+            return;
+        request.onload = request.onerror = request.ontimeout = null;
+        request.onprogress = request.onreadystatechange = null;
+        request.abort();
+    }, fetch.id);
 }
 
 } // namespace
@@ -144,11 +162,19 @@ void KDownloadList::cancelAll() {
     while (!running_.empty()) {
         KDownload* download = running_.front().get();
         download->cancelled_ = true;
-        // Closing calls fetchEnded, which moves the download to done_.
-        if (auto* fetch = static_cast<emscripten_fetch_t*>(download->fetch_))
-            emscripten_fetch_close(fetch);
-        else
+        auto* fetch = static_cast<emscripten_fetch_t*>(download->fetch_);
+        if (!fetch) {
             finish(download);
+            continue;
+        }
+        // Ended here, as closed, rather than by emscripten_fetch_close,
+        // which calls back only for a fetch it believes in flight: its
+        // state can read done while the request still runs.
+        abortRequest(*fetch);
+        fetch->readyState = kDoneState;
+        fetch->status = kClosedStatus;
+        fetchEnded(fetch);
+        emscripten_fetch_close(fetch);
     }
     done_.clear();
 }

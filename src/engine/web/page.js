@@ -2,7 +2,8 @@
 // the game's archive with a progress bar, keeps the player's files in the
 // browser's storage and starts the engine on a click (browsers let sound
 // start only from one). Everything is fetched by relative URL, so the
-// folder plays from any static host.
+// folder plays from any static host. Every error it shows offers to try
+// again.
 (function () {
   'use strict';
 
@@ -21,6 +22,8 @@
   var fill = document.getElementById('fill');
   var statusLine = document.getElementById('status');
   var startButton = document.getElementById('start');
+  var againButton = document.getElementById('again');
+  var notice = document.getElementById('notice');
   var canvas = document.getElementById('canvas');
 
   function keep(line) {
@@ -40,8 +43,16 @@
     say(text);
     bar.hidden = true;
     startButton.hidden = true;
+    againButton.hidden = false;
     cover.className = '';
     cover.hidden = false;
+  }
+
+  // Shown over the game as well: a warning the player must not miss.
+  function warn(text) {
+    keep('Page: ' + text + ', WARNING');
+    document.getElementById('notice-text').textContent = text;
+    notice.hidden = false;
   }
 
   function missingFeature() {
@@ -73,14 +84,34 @@
     }
   }
 
-  // The whole body, read as it streams in so that the bar moves.
-  function download(url, progress) {
+  // The size glint-tool wrote into the page; 0 for a page made by hand.
+  function archiveSize() {
+    var meta = document.querySelector('meta[name="glint-archive-size"]');
+    var size = meta ? Number(meta.getAttribute('content')) : 0;
+    return size > 0 && Math.floor(size) === size ? size : 0;
+  }
+
+  // A host that sends no length ends the body by closing the connection,
+  // so a cut connection looks like a whole archive: its size tells.
+  function checkWhole(url, bytes, size) {
+    if (size && bytes.length !== size)
+      throw new Error(url + ' arrived incomplete (' + bytes.length + ' of ' + size + ' bytes)');
+    return bytes;
+  }
+
+  // The whole body, read as it streams in so that the bar moves; size, when
+  // known, is the length of the whole (the bar's total however the host
+  // sends it).
+  function download(url, progress, size) {
     return fetch(url).then(function (response) {
       if (!response.ok)
         throw new Error(url + ': ' + response.status + ' ' + response.statusText);
-      var total = Number(response.headers.get('Content-Length')) || 0;
-      if (!response.body || !progress)
-        return response.arrayBuffer().then(function (buffer) { return new Uint8Array(buffer); });
+      var total = size || Number(response.headers.get('Content-Length')) || 0;
+      if (!response.body || !progress) {
+        return response.arrayBuffer().then(function (buffer) {
+          return checkWhole(url, new Uint8Array(buffer), size);
+        });
+      }
       var reader = response.body.getReader();
       var bytes = new Uint8Array(total || 1048576);
       var received = 0;
@@ -88,7 +119,7 @@
       function pump() {
         return reader.read().then(function (chunk) {
           if (chunk.done)
-            return bytes.subarray(0, received);
+            return checkWhole(url, bytes.subarray(0, received), size);
           if (received + chunk.value.length > bytes.length) {
             var larger = new Uint8Array(Math.max(bytes.length * 2, received + chunk.value.length));
             larger.set(bytes.subarray(0, received));
@@ -123,7 +154,7 @@
         throw new Error('files.json does not list files below data_override/');
       return Promise.all(list.map(function (path) {
         var url = 'data_override/' + path.split('/').map(encodeURIComponent).join('/');
-        return download(url, null).then(function (bytes) { return {path: path, bytes: bytes}; });
+        return download(url, null, 0).then(function (bytes) { return {path: path, bytes: bytes}; });
       }));
     });
   }
@@ -143,21 +174,217 @@
     return bytes;
   }
 
-  // The player's folder lives in IndexedDB; its files must be there before
-  // the engine reads its options and profiles.
-  function mountUserFolder(FS) {
-    var IDBFS = FS.filesystems.IDBFS || window.IDBFS;
-    FS.mkdir('/user');
-    FS.mount(IDBFS, {}, '/user');
-    return new Promise(function (resolve) {
-      FS.syncfs(true, function (error) {
-        // Without storage (a browser that refuses it to this origin) the
-        // game still plays; only its saves end with the page.
-        if (error)
-          keep('Page: the browser keeps no saves here (' + error + '), WARNING');
-        resolve();
-      });
+  // --- the player's folder ------------------------------------------------
+  // The player's files (/user) live in the page's memory and, file by file,
+  // in IndexedDB, laid out as emscripten's IDBFS lays them out (database
+  // "/user", store "FILE_DATA", {timestamp, mode, contents} by path), so
+  // that folders kept by earlier pages still load. A change is written in
+  // the task that made it, so that a page closed right after a save has
+  // handed it to the browser; and only what this page changed or removed
+  // is written, never the folder whole, which would remove what another
+  // page of this site stored meanwhile.
+  var kUserFolder = '/user';
+  var kStoreVersion = 21;
+  var kFiles = 'FILE_DATA';
+  // known: the time of each entry as this page last read or wrote it.
+  // written: for each file this page wrote, whether the store has it yet
+  // ('pending', 'stored' or 'refused'), which the engine asks for before it
+  // tells the game that a save is kept.
+  var store = {db: null, known: {}, written: {}, warned: false};
+
+  function openStore() {
+    return new Promise(function (resolve, reject) {
+      var request = indexedDB.open(kUserFolder, kStoreVersion);
+      request.onupgradeneeded = function () {
+        var db = request.result;
+        var files = db.objectStoreNames.contains(kFiles) ? request.transaction.objectStore(kFiles)
+                                                          : db.createObjectStore(kFiles);
+        if (!files.indexNames.contains('timestamp'))
+          files.createIndex('timestamp', 'timestamp', {unique: false});
+      };
+      request.onsuccess = function () { resolve(request.result); };
+      request.onerror = function (event) {
+        event.preventDefault();
+        reject(request.error);
+      };
     });
+  }
+
+  function readStore(db) {
+    return new Promise(function (resolve, reject) {
+      var entries = [];
+      var transaction = db.transaction([kFiles], 'readonly');
+      var reading = transaction.objectStore(kFiles).openCursor();
+      reading.onsuccess = function () {
+        var cursor = reading.result;
+        if (!cursor)
+          return;
+        entries.push({path: cursor.key, entry: cursor.value});
+        cursor.continue();
+      };
+      transaction.oncomplete = function () { resolve(entries); };
+      transaction.onabort = function () { reject(transaction.error); };
+    });
+  }
+
+  function timeOf(entry) {
+    var time = entry && entry.timestamp instanceof Date ? entry.timestamp.getTime() : Number(entry && entry.timestamp);
+    return isFinite(time) ? time : 0;
+  }
+
+  // A stored entry back in the page's memory; one of the wrong shape (the
+  // store is the player's to edit) is left out and named.
+  function restore(FS, path, entry) {
+    var inside = typeof path === 'string' && path.indexOf(kUserFolder + '/') === 0 &&
+      safeRelative(path.substring(kUserFolder.length + 1));
+    var mode = entry && Number(entry.mode);
+    try {
+      if (inside && FS.isDir(mode))
+        FS.mkdirTree(path);
+      else if (inside && FS.isFile(mode) && entry.contents instanceof Uint8Array)
+        writeFile(FS, path, entry.contents);
+      else
+        throw new Error('no file or folder of the player');
+      var time = timeOf(entry);
+      FS.utime(path, time, time);
+      store.known[path] = FS.stat(path).mtime.getTime();
+    } catch (error) {
+      keep('Page: the stored entry ' + String(path) + ' is left out (' + error.message + '), WARNING');
+    }
+  }
+
+  function storeFailed(error) {
+    keep('Page: the browser keeps no saves here (' + (error && error.name || error) + '), WARNING');
+    if (store.warned)
+      return;
+    store.warned = true;
+    warn('This browser does not keep this game\'s progress: saved games end when the page closes.');
+  }
+
+  // The player's files must be in place before the engine reads its
+  // options and profiles. Without a store (a browser that refuses one to
+  // this site) the game plays on, and the player is told.
+  function loadUserFolder(FS) {
+    FS.mkdir(kUserFolder);
+    return Promise.resolve().then(openStore).then(function (db) {
+      return readStore(db).then(function (entries) {
+        entries.sort(function (a, b) { return a.path < b.path ? -1 : a.path > b.path ? 1 : 0; });
+        entries.forEach(function (stored) { restore(FS, stored.path, stored.entry); });
+        store.db = db;
+      });
+    }).catch(storeFailed);
+  }
+
+  // Every file and folder below /user with its time.
+  function localEntries(FS) {
+    var found = {};
+    (function walk(folder) {
+      FS.readdir(folder).forEach(function (name) {
+        if (name === '.' || name === '..')
+          return;
+        var path = folder + '/' + name, stat = FS.stat(path);
+        found[path] = {time: stat.mtime.getTime(), mode: stat.mode};
+        if (FS.isDir(stat.mode))
+          walk(path);
+      });
+    })(kUserFolder);
+    return found;
+  }
+
+  function storedEntry(FS, path, local) {
+    var entry = {timestamp: new Date(local.time), mode: local.mode};
+    if (FS.isFile(local.mode))
+      entry.contents = FS.readFile(path);
+    return entry;
+  }
+
+  // Writes what this page changed below /user since it last read or wrote
+  // the store: the file at path always (a rewrite in the same millisecond
+  // keeps its time), every other entry whose time differs from the one
+  // known, and the removal of each known entry that is gone.
+  function storeChanges(path) {
+    var FS = Module.FS;
+    if (!store.db) {
+      record(path ? [path] : [], null, 'refused');
+      return;
+    }
+    var local = localEntries(FS);
+    var puts = Object.keys(local).filter(function (at) {
+      return at === path || store.known[at] !== local[at].time;
+    }).sort();
+    var removals = Object.keys(store.known).filter(function (at) { return !(at in local); }).sort().reverse();
+    if (!puts.length && !removals.length)
+      return;
+    var removed = {};
+    var transaction = null;
+    try {
+      transaction = store.db.transaction([kFiles], 'readwrite');
+      var files = transaction.objectStore(kFiles);
+      puts.forEach(function (at) {
+        files.put(storedEntry(FS, at, local[at]), at);
+        store.known[at] = local[at].time;
+      });
+      removals.forEach(function (at) {
+        files.delete(at);
+        removed[at] = store.known[at];
+        delete store.known[at];
+      });
+    } catch (error) {
+      abandon(transaction);
+      retryLater(puts, removed);
+      record(puts, null, 'refused');
+      storeFailed(error);
+      return;
+    }
+    record(puts, transaction, 'pending');
+    Module.glintSyncing++;
+    transaction.oncomplete = function () {
+      Module.glintSyncing--;
+      settle(puts, transaction, 'stored');
+    };
+    transaction.onabort = function () {
+      Module.glintSyncing--;
+      retryLater(puts, removed);
+      settle(puts, transaction, 'refused');
+      storeFailed(transaction.error);
+    };
+    // Handed to the browser now rather than when this task ends.
+    if (transaction.commit)
+      transaction.commit();
+  }
+
+  function record(paths, transaction, outcome) {
+    paths.forEach(function (at) { store.written[at] = {transaction: transaction, outcome: outcome}; });
+  }
+
+  // A file's latest write decides: an older transaction that ends after it
+  // says nothing of the file.
+  function settle(paths, transaction, outcome) {
+    record(paths.filter(function (at) { return store.written[at].transaction === transaction; }),
+           transaction, outcome);
+  }
+
+  function writtenOutcome(path) {
+    var latest = store.written[path];
+    return latest ? latest.outcome : store.db ? 'stored' : 'refused';
+  }
+
+  // What did not reach the store is written again with the next change: a
+  // time no file has, and the removals known again.
+  function retryLater(puts, removed) {
+    puts.forEach(function (at) { store.known[at] = -1; });
+    Object.keys(removed).forEach(function (at) { store.known[at] = removed[at]; });
+  }
+
+  // A transaction that failed while its requests were made may already
+  // have ended by itself.
+  function abandon(transaction) {
+    try {
+      if (transaction)
+        transaction.abort();
+    } catch (ended) {
+      keep('Page: the store write had ended (' + ended.name + ')');
+    }
   }
 
   function prepareFiles(pak, overrides) {
@@ -166,12 +393,13 @@
     overrides.forEach(function (file) {
       writeFile(FS, '/game/data_override/' + file.path, file.bytes);
     });
-    if (test) {
+    return loadUserFolder(FS).then(function () {
+      if (!test)
+        return;
       Object.keys(test.files || {}).forEach(function (path) {
         writeFile(FS, path, decodeBase64(test.files[path]));
       });
-    }
-    return mountUserFolder(FS);
+    });
   }
 
   // Browsers start sound only from a user's gesture: the context is made
@@ -250,6 +478,8 @@
       print: function (text) { keep(text); console.log(text); },
       printErr: function (text) { keep(text); console.warn(text); },
       onRuntimeInitialized: resolve,
+      glintSyncing: 0, // store writes issued and not done (tests wait for 0)
+      glintStore: {changed: storeChanges, outcome: writtenOutcome},
       glintFirstFrame: function () { state.firstFrameMs = performance.now(); },
       onExit: function (status) {
         state.exitCode = status;
@@ -271,22 +501,62 @@
     document.body.appendChild(script);
   }
 
+  // One page of a game at a time: two would each keep their own copy of
+  // the player's files and write over each other's saves. The lock is the
+  // browser's and ends with the page however it ends. Browsers offer it to
+  // secure pages (https, or this computer) only; elsewhere two pages of a
+  // game still keep each other's files, each writing only its own changes.
+  // A browser that keeps no data for the site refuses the lock too; its
+  // pages keep nothing to write over.
+  function holdGame() {
+    if (!navigator.locks)
+      return Promise.resolve(true);
+    var name = 'glint ' + location.pathname.replace(/[^/]*$/, '');
+    return new Promise(function (resolve) {
+      navigator.locks.request(name, {ifAvailable: true}, function (lock) {
+        resolve(!!lock);
+        return lock && new Promise(function () {});
+      }).catch(function (error) {
+        keep('Page: no lock for the game (' + error.name + ')');
+        resolve(true);
+      });
+    });
+  }
+
+  function load() {
+    loadEngine();
+    Promise.all([download('data.pak', showProgress, archiveSize()), overrideFiles(), runtimeReady])
+      .then(function (loaded) { return prepareFiles(loaded[0], loaded[1]); })
+      .then(function () {
+        state.phase = 'ready';
+        if (test && test.autostart)
+          start();
+        else
+          waitForClick();
+      })
+      .catch(function (error) { stop('Could not load the game: ' + (error && error.message || error)); });
+  }
+
   canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+  againButton.addEventListener('click', function () { location.reload(); });
+  document.getElementById('notice-close').addEventListener('click', function () { notice.hidden = true; });
+  // Files the engine writes without telling (a developer's console
+  // history) reach the store before the page may be gone.
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden')
+      storeChanges(null);
+  });
+  window.addEventListener('pagehide', function () { storeChanges(null); });
 
   var missing = missingFeature();
   if (missing) {
     stop('This game needs ' + missing + ', which this browser does not offer or has turned off.');
     return;
   }
-  loadEngine();
-  Promise.all([download('data.pak', showProgress), overrideFiles(), runtimeReady])
-    .then(function (loaded) { return prepareFiles(loaded[0], loaded[1]); })
-    .then(function () {
-      state.phase = 'ready';
-      if (test && test.autostart)
-        start();
-      else
-        waitForClick();
-    })
-    .catch(function (error) { stop('Could not load the game: ' + (error && error.message || error)); });
+  holdGame().then(function (held) {
+    if (held)
+      load();
+    else
+      stop('This game is already open in another tab or window. Close it there, then try again.');
+  });
 })();

@@ -7,6 +7,7 @@
 #include "engine/system/log.h"
 #include "engine/system/utf.h"
 #include "engine/window/key_map.h"
+#include "engine/window/window_fullscreen.h"
 
 #include <SDL.h>
 
@@ -296,7 +297,7 @@ void KGameWindow::destroy() {
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     context_ = nullptr;
     if (fullscreen) {
-        SDL_SetWindowFullscreen(window_, 0);
+        leaveFullscreen(window_);
         fullscreen = false;
         logMessage("OpenGL: switched back to windowed mode");
     }

@@ -6,6 +6,7 @@
 #include "engine/window/cursor_mode.h"
 #include "engine/window/system_cursor.h"
 #include "engine/window/window_extent.h"
+#include "engine/window/window_fullscreen.h"
 
 #include <SDL.h>
 
@@ -141,9 +142,7 @@ bool KGameWindow::toggleFullscreen(bool on) {
 
     if (on) {
         logMessage("OpenGL: toggling display mode to fullscreen");
-        SDL_RestoreWindow(window_);
-        if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-            logMessage("OpenGL: SDL_SetWindowFullscreen ERROR (%s)", SDL_GetError());
+        enterFullscreen(window_);
         logMessage("OpenGL: toggled to fullscreen mode, %dx%dx%d", screenWidth, screenHeight, desktopBits);
         SDL_DisableScreenSaver();
         followWindowSize();
@@ -151,7 +150,7 @@ bool KGameWindow::toggleFullscreen(bool on) {
         clipCursor();
     } else {
         logMessage("OpenGL: toggling to windowed mode");
-        SDL_SetWindowFullscreen(window_, 0);
+        leaveFullscreen(window_);
         SDL_SetWindowSize(window_, windowWidth, windowHeight);
         readDisplaySettings();
         logMessage("SDL_GetDesktopDisplayMode: ok");

@@ -8,6 +8,7 @@
 #include "engine/render/quad_batch.h"
 #include "engine/render/render_state.h"
 #include "engine/system/clock.h"
+#include "engine/window/window_fullscreen.h"
 
 #include <SDL.h>
 #include <emscripten.h>
@@ -40,7 +41,7 @@ void KGameWindow::frame(bool, DrawCallback drawGame, DrawCallback drawOutside, D
     if (!window_)
         return;
     // The browser's own key (Escape) leaves full screen without asking.
-    if (fullscreen && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) {
+    if (fullscreen && !pageWantsFullscreen()) {
         toggleFullscreen(false);
         leftFullscreenByItself = true;
     }
