@@ -2,7 +2,7 @@
 //   glint [GAME_DIR] [-streaming] [--dev] [--headless [--frames N] [--frame-ms MS]
 //         [--input FILE] [--shot FRAME:PATH]...]
 //   glint check GAME_DIR
-//   glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves]
+//   glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--verbose]
 //   glint --help | --version
 #pragma once
 
@@ -33,6 +33,7 @@ struct ProveOptions {
     int steps = 2000;
     std::string shotsDir; // empty: no shots
     bool saves = false;   // every step's game saved, loaded into a fresh run and compared
+    bool verbose = false; // the engine's log after a proof that succeeds too
 };
 
 extern const char* const kProveUsage;

@@ -92,7 +92,7 @@ std::unique_ptr<HeadlessDriver> makeDriver(const PlayerOptions& options) {
     return std::make_unique<HeadlessDriver>(options, std::move(inputs));
 }
 
-// glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves]
+// glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--verbose]
 int runProve(int argc, char** argv) {
     ProveOptions options;
     std::string error;
@@ -116,7 +116,10 @@ int runProve(int argc, char** argv) {
         std::fputs("glint: the game window could not be created\n", stderr);
         return 1;
     }
-    printMemoryLog();
+    // A proof that fails says why in the log; one that succeeds has said
+    // all in its steps.
+    if (options.verbose || driver.status() != 0)
+        printMemoryLog();
     return driver.status() == 0 ? 0 : 1;
 }
 

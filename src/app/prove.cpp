@@ -10,6 +10,8 @@
 #include "game/navigation.h"
 #include "game/inventory.h"
 #include "game/picking.h"
+#include "game/save_state.h"
+#include "game/save_stream.h"
 #include "scene/element.h"
 #include "scene/element_geometry.h"
 #include "scene/scene.h"
@@ -74,6 +76,41 @@ Value wantedObject(const ScriptTask& task) {
 }
 
 std::string at(ScreenPoint p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+
+uint64_t fnv1a(uint64_t hash, const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+    return hash;
+}
+
+// The game as a saved game holds it, but for the scenes' clocks, which run
+// whatever the player does; and every task's state (a scene that no saved
+// game holds still shows its progress there).
+uint64_t progressDigest(MEngine& engine, const std::vector<int32_t>& states) {
+    std::vector<int32_t> clocks;
+    for (MScene* scene : engine.scenes.scenes()) {
+        clocks.push_back(scene->tickCounter);
+        scene->tickCounter = 0;
+    }
+    SaveStream stream;
+    SaveWorld world = engine.saveWorld();
+    uint64_t hash = 0xcbf29ce484222325ull;
+    // Past the header, whose random words differ in every file.
+    if (stream.beginWrite(std::string(), kSaveFormatVersion) && gameStateRecord(stream, world) &&
+        stream.size() > kSaveHeaderSize)
+        hash = fnv1a(hash, stream.bytes().data() + kSaveHeaderSize, stream.size() - kSaveHeaderSize);
+    for (size_t i = 0; i < clocks.size(); ++i)
+        engine.scenes.scenes()[i]->tickCounter = clocks[i];
+    return fnv1a(hash, states.data(), states.size() * sizeof(int32_t));
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
 
 } // namespace
 
@@ -179,20 +216,27 @@ void ProveDriver::step(MEngine& engine, int frame) {
                    std::to_string(maxSteps_) + " steps");
         return;
     }
+    // Before the request, whose "on_hint" functions may write variables.
+    const uint64_t progress = progressDigest(engine, taskStates());
     ScriptTask* task = engine.hints->request();
     std::vector<int32_t> states = taskStates();
+    const std::string stuck = "stuck after " + std::to_string(steps_) + " steps in " + sceneName(engine) + ": ";
     if (!task) {
         if (++noHint_ >= kNoHintLimit)
-            end(1, "stuck after " + std::to_string(steps_) + " steps in " + sceneName(engine) + ": no hint");
+            end(1, stuck + (shutInZoomZone(engine) ? "the hints do not lead out of this zoom zone" : "no hint"));
         return;
     }
     noHint_ = 0;
     repeats_ = task == lastHint_ && states == lastStates_ ? repeats_ + 1 : 1;
     lastHint_ = task;
     lastStates_ = std::move(states);
-    if (repeats_ >= kRepeatLimit) {
-        end(1, "stuck after " + std::to_string(steps_) + " steps in " + sceneName(engine) + ": the hint " +
-                   task->name->text + " changes nothing");
+    const std::vector<std::string> cycle = cycleBack(progress, *task);
+    if (cycle.size() == 1 || repeats_ >= kRepeatLimit) {
+        end(1, stuck + "the hint " + task->name->text + " changes nothing");
+        return;
+    }
+    if (!cycle.empty()) {
+        end(1, stuck + "the hints go round in a cycle with no progress: " + joined(cycle));
         return;
     }
     ++steps_;
@@ -200,6 +244,31 @@ void ProveDriver::step(MEngine& engine, int frame) {
     std::fprintf(out_, "step %d in %s: %s: %s\n", steps_, sceneName(engine).c_str(), task->name->text,
                  done.empty() ? "nothing to click" : done.c_str());
     std::fflush(out_);
+}
+
+// The hints since this hint last came with the game as it is now, that
+// one first: the game has gone round them back to where it was, and would
+// go round again. Empty when there is no such time; the hint is kept.
+std::vector<std::string> ProveDriver::cycleBack(uint64_t progress, const ScriptTask& task) {
+    // By name: a step's save check goes on in a fresh run with tasks of its own.
+    const std::string id = valueText(Value::fromPointer(ValueType::Task, &task));
+    std::vector<std::string> cycle;
+    for (size_t i = hinted_.size(); i-- > 0;) {
+        if (hinted_[i].progress != progress || hinted_[i].id != id)
+            continue;
+        for (size_t j = i; j < hinted_.size(); ++j)
+            cycle.push_back(hinted_[j].name);
+        break;
+    }
+    hinted_.push_back({progress, id, task.name->text});
+    return cycle;
+}
+
+// The player is in a zoom zone, and no hint leads anywhere else: the
+// hints never tell the player to close it.
+bool ProveDriver::shutInZoomZone(const MEngine& engine) const {
+    const MScene* active = engine.activeScene();
+    return active && active->flags.zoomZone && !engine.hints->foundWayOut();
 }
 
 void ProveDriver::click(int frame, int x, int y) {

@@ -7,8 +7,10 @@
 // one line per step and ends with
 //   "finished in N steps" (status 0) when the game quits or restarts;
 //   "stuck after N steps in SCENE: REASON" (status 1) when no hint comes
-//   three times in a row while the game is quiet, or the same hint comes
-//   ten times without any task changing state;
+//   three times in a row while the game is quiet, when a hint comes again
+//   with the game as it was when it came before (the hints go round with
+//   no progress), or the same hint comes ten times without any task
+//   changing state;
 //   status 1 as well once the step limit is reached.
 #pragma once
 
@@ -63,6 +65,8 @@ private:
     std::string perform(MEngine& engine, ScriptTask* task, int frame);
     std::string takeObject(MEngine& engine, const ScriptTask& task, int frame);
     std::vector<int32_t> taskStates() const;
+    std::vector<std::string> cycleBack(uint64_t progress, const ScriptTask& task);
+    bool shutInZoomZone(const MEngine& engine) const;
     void end(int status, const std::string& line);
     std::string sceneName(const MEngine& engine) const;
 
@@ -78,6 +82,12 @@ private:
     int noHint_ = 0, repeats_ = 0;
     ScriptTask* lastHint_ = nullptr;
     std::vector<int32_t> lastStates_;
+    // Every hint performed, with the game as it stood when it came.
+    struct Hinted {
+        uint64_t progress;
+        std::string id, name;
+    };
+    std::vector<Hinted> hinted_;
     std::vector<Action> pending_;
     int shotWanted_ = 0, shotWritten_ = 0; // steps whose pictures are due, written
 

@@ -186,7 +186,8 @@ ScriptTask* MHints::scrollArrowFor(ScriptTask* candidate) const {
 }
 
 void MHints::addCandidate(ScriptTask* candidate, int32_t rating, bool itself) {
-    const bool portal = startsWith(candidate, "portal_");
+    const bool portal = startsWith(candidate, "portal_") ||
+                        std::find(waysOut_.begin(), waysOut_.end(), candidate) != waysOut_.end();
     const bool zoom = !portal && startsWith(candidate, "zz_");
     int list;
     if (rating >= 30)

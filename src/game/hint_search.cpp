@@ -23,7 +23,7 @@ namespace glint {
 namespace {
 
 constexpr double kBlockedScene = 0.001;
-constexpr int kMaxOpenDepth = 16; // nesting of if and for blocks searched for open
+constexpr int kMaxOpenDepth = 16; // nesting of if and for blocks searched for open and close
 
 bool numberAbove(const Value* cell, double limit) { return cell && cell->isNumber() && cell->number > limit; }
 bool numberAtLeast(const Value& cell, double limit) { return cell.isNumber() && cell.number >= limit; }
@@ -38,23 +38,38 @@ bool opensAsHintTarget(const MScene* scene) {
     return scene && (scene->flags.main || scene->flags.zoomScene || scene->flags.zoomZone || scene->flags.item);
 }
 
-// The first scene an open statement of the block (or of a block inside it)
-// names.
-MScene* openedIn(Block* block, int depth) {
+// Whether a statement of the block (or of a block inside it) is one that
+// found accepts.
+template <class Found>
+bool anyStatement(Block* block, int depth, const Found& found) {
     if (!block || depth > kMaxOpenDepth)
-        return nullptr;
+        return false;
     ScriptSystem& s = script();
     for (NodeRef ref = block->first; !ref.empty();) {
         Statement statement = s.store.statement(ref);
-        if (statement.command() == KwOpen && statement.written() >= 1) {
-            if (MScene* scene = sceneOf(readCell(*statement.arg(0))); opensAsHintTarget(scene))
-                return scene;
-        }
-        if (MScene* inner = openedIn(statement.block(), depth + 1))
-            return inner;
+        if (found(statement) || anyStatement(statement.block(), depth + 1, found))
+            return true;
         ref = statement.info().next;
     }
-    return nullptr;
+    return false;
+}
+
+// The first scene an open statement of the block names.
+MScene* openedIn(Block* block) {
+    MScene* opened = nullptr;
+    anyStatement(block, 0, [&opened](Statement& statement) {
+        if (statement.command() != KwOpen || statement.written() < 1)
+            return false;
+        opened = sceneOf(readCell(*statement.arg(0)));
+        if (!opensAsHintTarget(opened))
+            opened = nullptr;
+        return opened != nullptr;
+    });
+    return opened;
+}
+
+bool closesIn(Block* block) {
+    return anyStatement(block, 0, [](Statement& statement) { return statement.command() == KwClose; });
 }
 
 const char* elementName(const ScriptTask* task) {
@@ -79,6 +94,7 @@ void MHints::clearLists() {
     for (std::vector<ScriptTask*>& entries : lists_)
         entries.clear();
     rated_.clear();
+    waysOut_.clear();
 }
 
 MScene* MHints::leadsTo(ScriptTask* task, bool& near) const {
@@ -90,13 +106,33 @@ MScene* MHints::leadsTo(ScriptTask* task, bool& near) const {
         }
     }
     if (task->handler && task->handler->impl == FunctionImpl::Script) {
-        Statement body = script().store.statement(task->handler->body);
-        if (MScene* scene = openedIn(body.block(), 0)) {
+        Block* body = script().store.statement(task->handler->body).block();
+        if (MScene* scene = openedIn(body)) {
             near = true;
             return scene;
         }
+        if (MScene* parent = zoneLeftBy(*task, body)) {
+            near = false;
+            return parent;
+        }
     }
     return nullptr;
+}
+
+// A zoom zone is left as it was entered: the player closes it and is back
+// in its parent scene, where the portals to the other rooms are. The way
+// out is an action of the scenes the search began in whose handler closes
+// (a hintable task that closes is work to do here, and is weighed as such).
+MScene* MHints::zoneLeftBy(const ScriptTask& task, Block* body) const {
+    const MScene* zone = zoneShown();
+    if (!zone || glitter_ || !inRecord_ || current_.through || task.hintable || !closesIn(body))
+        return nullptr;
+    return zone->parent;
+}
+
+const MScene* MHints::zoneShown() const {
+    const MScene* active = navigation_.activeScene;
+    return active && active->flags.zoomZone && active->parent ? active : nullptr;
 }
 
 bool MHints::visited(const MScene* scene) const {
@@ -119,6 +155,11 @@ void MHints::queueScene(MScene* scene, ScriptTask* task, bool near) {
     noteLeading(task, scene, near ? "to search next" : "to search later");
     Record record{current_.through ? current_.through : task, scene};
     (near ? near_ : far_).push_back(record);
+    if (!near && !current_.through) {
+        foundWayOut_ = true;
+        if (const MScene* zone = zoneShown(); zone && scene == zone->parent)
+            waysOut_.push_back(task);
+    }
 }
 
 void MHints::noteLeading(ScriptTask* task, const MScene* scene, const char* why) {
@@ -150,6 +191,7 @@ void MHints::search() {
     visited_.clear();
     clearLists();
     portalStartCount_ = 0;
+    foundWayOut_ = false;
     if (navigation_.hudAllowed(0.5f) && navigation_.hud)
         far_.push_back({nullptr, navigation_.hud});
     far_.push_back({nullptr, navigation_.activeScene ? navigation_.activeScene : navigation_.playScene});

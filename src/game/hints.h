@@ -5,8 +5,8 @@
 // to the blocker, a task behind a portal or an opening task gives way to
 // that task, and an item out of the panel's view to the panel's scroll
 // arrow. The search starts in the HUD and the active scene and spreads
-// through portals and openable scenes; the best candidates win and equals
-// are chosen at random.
+// through portals and openable scenes (and out of a zoom zone to its parent
+// scene); the best candidates win and equals are chosen at random.
 //
 // Candidates fall into eight lists, best first, by rating r (Show_hint x 10)
 // and by name:
@@ -14,6 +14,8 @@
 //   2: 6 to 19, the rated task itself     3: 6 to 19, a zoom zone ("zz_")
 //   4: 6 to 19, a task standing in for it 5: r <= 5
 //   6: 6 to 19, a portal ("portal_")      7: r <= 5, a portal
+// The way out of a zoom zone (an action there that closes it) leads to the
+// zone's parent scene and ranks with the portals.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +29,7 @@ class MInventory;
 class MNavigation;
 class MScene;
 class MSceneRegistry;
+struct Block;
 struct ScriptTask;
 class Scope;
 struct Value;
@@ -68,6 +71,10 @@ public:
 
     // The candidate lists of the last request, for tests and tools.
     const std::vector<ScriptTask*>& list(int index) const { return lists_[index]; }
+    // Whether the last request's search found a way from the scenes it
+    // began in to a room beyond them: a portal, or the way out of the zoom
+    // zone the player is in.
+    bool foundWayOut() const { return foundWayOut_; }
 
 private:
     // A scene to search, reached through a task (null for the scenes the
@@ -91,9 +98,13 @@ private:
     // A step of the search, for the trace when one is kept.
     void note(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void noteLeading(ScriptTask* task, const MScene* scene, const char* why);
-    // Where the task leads: a portal's scene (far) or a scene its handler
-    // opens (near); null when it stays here.
+    // Where the task leads: a portal's scene (far), a scene its handler
+    // opens (near), or the parent of the zoom zone it closes (far); null
+    // when it stays here.
     MScene* leadsTo(ScriptTask* task, bool& near) const;
+    MScene* zoneLeftBy(const ScriptTask& task, Block* body) const;
+    // The zoom zone the player is in, null when it is not one.
+    const MScene* zoneShown() const;
     void queueScene(MScene* scene, ScriptTask* task, bool near);
     bool visited(const MScene* scene) const;
     // The blocker the candidate waits for, or null.
@@ -111,10 +122,14 @@ private:
     MInventory& inventory_;
     std::vector<ScriptTask*> lists_[kHintLists];
     std::vector<ScriptTask*> rated_;
+    // The tasks that lead from the zoom zone the player is in to its parent:
+    // they rank with the portals, below anything to do in the zone.
+    std::vector<ScriptTask*> waysOut_;
     std::vector<Record> near_, far_, visited_;
     Record current_;
     bool inRecord_ = false; // current_ is the record being searched
     size_t portalStartCount_ = 0;
+    bool foundWayOut_ = false;
     bool hintMode_ = false, glitter_ = false;
     bool requesting_ = false; // an "on_hint" asking for a hint gets none
     int depth_ = 0; // blockers weighed inside a rating

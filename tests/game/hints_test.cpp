@@ -60,7 +60,7 @@ struct HintsTest : EngineFixture {
                  "desk": {"D": [20, 20]}, "tilted": {"D": [20, 20], "Hh": [4, 2], "An": 90}}})",
               startup);
         scene("hall", R"({"elements": {"h": {"D": [20, 20]}, "portal_startup": {"D": [20, 20]}}})", hall);
-        scene("startup/zz_desk", R"({"elements": {"drawer": {"D": [20, 20]}}})", desk);
+        scene("startup/zz_desk", R"({"elements": {"drawer": {"D": [20, 20]}, "close_button": {"D": [20, 20]}}})", desk);
         scene("item_box", R"({"elements": {"lid": {"D": [20, 20]}}})", box);
         engine = &start();
         loadUntilPlay(*engine);
@@ -169,6 +169,25 @@ TEST_F(HintsTest, NearScenesAreSearchedBeforeFarOnes) {
               rated("inner", "drawer", "1") + "init {\n  enable @inner\n}\n");
     EXPECT_EQ(hint(), "zz_desk");
     EXPECT_TRUE(engine->hints->list(6).empty());
+}
+
+// In an open zoom zone the way on is the button that closes it, ranked with
+// the portals: below anything left to do in the zone, however low it is
+// rated.
+TEST_F(HintsTest, ZoomZoneIsLeftByItsCloseButton) {
+    startGame("action portal_hall hand $portal_hall ? {\n  do {\n  }\n}\ninit {\n  enable @portal_hall\n}\n",
+              rated("far", "h", "1") + "init {\n  enable @far\n}\n",
+              rated("inner", "drawer", "0.3") + "action put_back hand $close_button ? {\n  do {\n    close\n  }\n}\n"
+                                                "init {\n  enable @inner\n  enable @put_back\n}\n");
+    engine->navigation->openScene(engine->findScene(intern("zz_desk")));
+    for (int i = 0; i < 100; ++i)
+        engine->advanceBy(10);
+    ASSERT_EQ(engine->activeScene(), engine->findScene(intern("zz_desk")));
+    EXPECT_EQ(hint(), "inner");
+    setTaskState(task("zz_desk", "inner"), TaskCompleted);
+    EXPECT_EQ(hint(), "put_back");
+    EXPECT_EQ(engine->hints->list(6).size(), 1u);
+    EXPECT_EQ(task("zz_desk", "put_back")->hintTarget, task("hall", "far"));
 }
 
 TEST_F(HintsTest, BlockedRoomIsNotSearched) {

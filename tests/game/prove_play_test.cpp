@@ -1,6 +1,7 @@
 // glint prove on a small game: a key found in the room, taken from the
 // panel and used on a chest, a portal to the hall and a bell there that
-// ends the game. Broken variants of it are reported as stuck.
+// ends the game. Broken variants of it are reported as stuck. A second
+// game winds a clock in the room's zoom zone with a key from the hall.
 #include "game_folder.h"
 
 #include <filesystem>
@@ -11,13 +12,13 @@ namespace {
 
 class ProvePlayTest : public GameFolderTest {
 protected:
-    // hallScript is the hall's script: by default a bell that quits.
-    void makeGame(const std::string& hallScript) {
+    // The configuration, the HUD with its panel and the inventory with its
+    // key; rooms lists the folders of the game's own scenes.
+    void makeInterface(const std::string& rooms) {
         commonFiles("BuildScreenW=320\r\nBuildScreenH=240\r\nBuildSupportMScene=1\r\nBuildForLUMO=1\r\n"
                     "BuildTexturesExt=png\r\ninventory_item_size=32\r\ninventory_slot_width=40\r\n"
                     "inventory_visible_items=4\r\n",
-                    "data/_interface/loading\r\ndata/_interface/inventory\r\ndata/_interface/hud\r\n"
-                    "data/startup\r\ndata/hall\r\n");
+                    "data/_interface/loading\r\ndata/_interface/inventory\r\ndata/_interface/hud\r\n" + rooms);
         file("data/_interface/game.script", "init {\n  set #force_inventory 1\n}\n");
         scene("_interface/inventory", R"({"elements": {"item_key": {"I": ["key.png"], "D": [32, 32]}}})",
               "action take_key hand $item_key ? {\n  do {\n    take ^item_key\n  }\n}\n"
@@ -31,6 +32,12 @@ protected:
               "action inventory_right hand $inventory_right ? {\n  do {\n  }\n}\n"
               "fun draw_items %opacity {\n  render_inventory\n}\n"
               "init {\n  enable @inventory_left\n  enable @inventory_right\n  set $painter.Renderer &draw_items\n}\n");
+        image("data/_interface/inventory/key.png", "rgb(230,120,40)");
+        image("data/_interface/hud/bar.png", "rgb(30,40,90)");
+    }
+    // hallScript is the hall's script: by default a bell that quits.
+    void makeGame(const std::string& hallScript) {
+        makeInterface("data/startup\r\ndata/hall\r\n");
         scene("startup",
               R"({"elements": {"bg": {"I": ["bg.png"], "D": [320, 240], "Z": 20},
                  "key": {"I": ["key.png"], "D": [16, 16], "X": -100, "Y": -60, "Z": 5},
@@ -46,14 +53,59 @@ protected:
               R"({"elements": {"bg": {"I": ["bg.png"], "D": [320, 240], "Z": 20},
                  "bell": {"I": ["bell.png"], "D": [20, 20], "X": -40, "Y": -20, "Z": 5}}})",
               hallScript);
-        for (const char* picture : {"data/_interface/inventory/key.png", "data/startup/key.png"})
-            image(picture, "rgb(230,120,40)");
-        image("data/_interface/hud/bar.png", "rgb(30,40,90)");
+        image("data/startup/key.png", "rgb(230,120,40)");
         image("data/startup/bg.png", "rgb(30,70,40)");
         image("data/startup/chest.png", "rgb(100,60,30)");
         image("data/startup/door.png", "rgb(90,90,90)");
         image("data/hall/bg.png", "rgb(60,30,30)");
         image("data/hall/bell.png", "rgb(220,200,60)");
+    }
+    // The clock in the room opens its zoom zone, where the glass is opened
+    // and the clock wound with the key found in the hall; winding it ends
+    // the game. A button in the zone closes it again.
+    void makeClockGame() {
+        makeInterface("data/startup\r\ndata/startup/zz_clock\r\ndata/hall\r\n");
+        scene("startup",
+              R"({"elements": {"bg": {"I": ["bg.png"], "D": [320, 240], "Z": 20},
+                 "clock": {"I": ["clock.png"], "D": [30, 50], "X": -60, "Y": -20, "Z": 5},
+                 "portal_hall": {"I": ["door.png"], "D": [30, 60], "X": 130, "Y": -60, "Z": 5}}})",
+              "action open_clock hand $clock ? {\n  do {\n    open +zz_clock\n  }\n}\n"
+              "action portal_hall hand $portal_hall ? {\n  do {\n    goto +hall\n  }\n}\n"
+              "init {\n  set #Is_serializable 1\n  enable @open_clock\n  enable @portal_hall\n}\n");
+        scene("startup/zz_clock",
+              R"({"elements": {"panel": {"I": ["panel.png"], "D": [200, 150], "Z": 20},
+                 "glass": {"I": ["glass.png"], "D": [40, 40], "X": -40, "Z": 5},
+                 "face": {"I": ["face.png"], "D": [40, 40], "X": 40, "Z": 5},
+                 "close_button": {"I": ["close.png"], "D": [16, 16], "X": 80, "Y": -55, "Z": 5}}})",
+              "task open_glass hand $glass ? {\n  do {\n    hide $glass\n    complete\n  }\n}\n"
+              "task wind use $face ^item_key {\n  do {\n    use\n    complete\n    quit\n  }\n}\n"
+              "action put_back hand $close_button ? {\n  do {\n    close\n  }\n}\n"
+              "init {\n  set #Is_serializable 1\n  set #zoom_element $startup:clock\n  set #Open_time 0.2\n"
+              "  set #Close_time 0.2\n  enable @open_glass\n  enable @put_back\n}\n");
+        scene("hall",
+              R"({"elements": {"bg": {"I": ["bg.png"], "D": [320, 240], "Z": 20},
+                 "key": {"I": ["key.png"], "D": [16, 16], "X": -40, "Y": -20, "Z": 5},
+                 "portal_startup": {"I": ["door.png"], "D": [30, 60], "X": -130, "Y": -60, "Z": 5}}})",
+              "task find_key hand $key ? {\n  do {\n    hide $key\n    pick_item ^item_key\n    complete\n"
+              "    enable @zz_clock:wind\n  }\n}\n"
+              "action portal_startup hand $portal_startup ? {\n  do {\n    goto +startup\n  }\n}\n"
+              "init {\n  set #Is_serializable 1\n  enable @find_key\n  enable @portal_startup\n}\n");
+        for (const char* room : {"startup", "hall"}) {
+            image(std::string("data/") + room + "/bg.png", "rgb(30,70,40)");
+            image(std::string("data/") + room + "/door.png", "rgb(90,90,90)");
+        }
+        image("data/startup/clock.png", "rgb(100,60,30)");
+        image("data/hall/key.png", "rgb(230,120,40)");
+        image("data/startup/zz_clock/panel.png", "rgb(200,190,160)");
+        for (const char* part : {"glass", "face", "close"})
+            image(std::string("data/startup/zz_clock/") + part + ".png", "rgb(60,60,80)");
+    }
+    // Replaces from with to in the game file at path.
+    void change(const std::string& path, const std::string& from, const std::string& to) {
+        std::string text = readFile(game / path);
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        text.replace(text.find(from), from.size(), to);
+        file(path, text);
     }
     // Both rooms are kept in saved games.
     void saveRooms() {
@@ -75,17 +127,30 @@ std::string lastLine(const std::string& text) {
     return trimmed.substr(trimmed.rfind('\n') + 1);
 }
 
+// A line of the engine's log, which a proof prints only when it fails or
+// is asked to.
+const char* kLogLine = "System: data path is ";
+
 TEST_F(ProvePlayTest, FinishesTheGameStepByStep) {
     makeGame(kBell);
     CommandResult result = prove(" --shots " + shellQuote((out / "shots").string()));
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(lastLine(result.out), "finished in 4 steps") << result.out;
+    EXPECT_EQ(result.err.find(kLogLine), std::string::npos) << result.err;
     EXPECT_NE(result.out.find("step 1 in startup: find_key: click 60 60"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("step 2 in startup: open_chest: take item_key at "), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("step 3 in startup: portal_hall: click 290 60"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("step 4 in hall: ring: click 120 100"), std::string::npos) << result.out;
     for (int step = 1; step <= 4; ++step)
         EXPECT_TRUE(std::filesystem::exists(out / "shots" / ("step-000" + std::to_string(step) + ".png"))) << step;
+}
+
+TEST_F(ProvePlayTest, PrintsTheLogWhenAskedTo) {
+    makeGame(kBell);
+    CommandResult result = prove(" --verbose");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(lastLine(result.out), "finished in 4 steps") << result.out;
+    EXPECT_NE(result.err.find(kLogLine), std::string::npos) << result.err;
 }
 
 // A found key that flies into the panel is taken once it has landed: the
@@ -152,6 +217,7 @@ TEST_P(ProveStuckTest, ReportsWhereTheGameStops) {
     CommandResult result = prove(GetParam().options);
     EXPECT_EQ(result.status, 1) << result.out << result.err;
     EXPECT_EQ(lastLine(result.out), GetParam().lastLine) << result.out;
+    EXPECT_NE(result.err.find(kLogLine), std::string::npos) << result.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,8 +241,63 @@ INSTANTIATE_TEST_SUITE_P(
         StuckCase{"HintWithoutEffect",
                   "action ring hand $bell ? {\n  fun .on_hint {\n    set ##Show_hint 1\n  }\n  do {\n  }\n}\n"
                   "init {\n  enable @ring\n}\n",
-                  "", "stuck after 12 steps in hall: the hint ring changes nothing"},
+                  "", "stuck after 4 steps in hall: the hint ring changes nothing"},
         StuckCase{"StepLimit", kBell, " --steps 2", "stuck after 2 steps in startup: no end within 2 steps"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Once the glass is open the clock lacks the key from the hall: the hint
+// in the zoom zone is the button that closes it, as a player would leave
+// it, and from the room the way to the hall. Every save on the way,
+// open zoom zone and all, comes back.
+TEST_F(ProvePlayTest, LeavesAZoomZoneForWhatItLacks) {
+    makeClockGame();
+    CommandResult result = prove(" --saves");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(lastLine(result.out), "finished in 8 steps") << result.out;
+    EXPECT_NE(result.out.find("step 3 in zz_clock: put_back: click "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("step 4 in startup: portal_hall: click "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("step 8 in zz_clock: wind: take item_key at "), std::string::npos) << result.out;
+}
+
+// The clock game broken: the change of one of its scripts.
+struct ClockCase {
+    const char* name;
+    const char* script;
+    const char* from;
+    const char* to;
+    const char* lastLine;
+};
+
+void PrintTo(const ClockCase& c, std::ostream* out) { *out << c.name; }
+
+class ProveClockStuckTest : public ProvePlayTest, public ::testing::WithParamInterface<ClockCase> {};
+
+// The step limit is low, so that a proof that does not see the game stuck
+// ends soon all the same.
+TEST_P(ProveClockStuckTest, ReportsWhereTheGameStops) {
+    makeClockGame();
+    change(GetParam().script, GetParam().from, GetParam().to);
+    CommandResult result = prove(" --steps 40");
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_EQ(lastLine(result.out), GetParam().lastLine) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, ProveClockStuckTest,
+    ::testing::Values(
+        // The button closes the zone from a function of its own, which
+        // the hints do not look into.
+        ClockCase{"ZoomZoneWithoutAWayOut", "data/startup/zz_clock/zz_clock.script",
+                  "action put_back hand $close_button ? {\n  do {\n    close\n",
+                  "fun leave {\n  close\n}\naction put_back hand $close_button ? {\n  do {\n    call &leave\n",
+                  "stuck after 2 steps in zz_clock: the hints do not lead out of this zoom zone"},
+        // The clock rates itself so high that it is hinted however little
+        // there is left to do in its zone: the hints take turns opening
+        // and closing it.
+        ClockCase{"HintsTakingTurns", "data/startup/startup.script", "action open_clock hand $clock ? {\n",
+                  "action open_clock hand $clock ? {\n  fun .on_hint {\n    set ##Show_hint 2\n  }\n",
+                  "stuck after 4 steps in zz_clock: the hints go round in a cycle with no progress: put_back, "
+                  "open_clock"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A room kept in saved games by its .sxcfg alone: a continued game reads
@@ -305,7 +426,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ProvePlayTest, RejectsAnUnusableCommandLine) {
     CommandResult result = runCommand(shellQuote(playerPath()) + " prove");
     EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("usage: glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves]"),
+    EXPECT_NE(result.err.find(
+                  "usage: glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--verbose]"),
               std::string::npos);
 }
 
