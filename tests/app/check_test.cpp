@@ -235,6 +235,41 @@ INSTANTIATE_TEST_SUITE_P(
                                 "O portal_hall\n.\n", "O gate\n.\n", "O box\n.\n", "O button\n.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An element that only another language has ("flag#de") is missing here
+// on purpose: a warning, in either form of scene file, while a name that no
+// language has stays an error.
+struct VariantForm {
+    const char* name;
+    const char* config;
+    const char* hall;
+};
+
+void PrintTo(const VariantForm& form, std::ostream* out) { *out << form.name; }
+
+class LanguageVariants : public ::testing::TestWithParam<VariantForm> {};
+
+TEST_P(LanguageVariants, AreWarnedOfAsMeantForAnotherLanguage) {
+    const VariantForm& form = GetParam();
+    TempDir game;
+    writeCleanGame(game);
+    writeFile(game / "data" / "game.cfg", form.config);
+    writeFile(game / "data" / "hall" / "_hall.scene", form.hall);
+    writeFile(game / "data" / "hall" / "hall.script", "init {\n  hide $flag\n  hide $flagpole\n}\n");
+    CommandResult result = runCommand(check(game.str()));
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.out, "data/hall/hall.script:2: warning: element $flag is not in scene hall in this language\n"
+                          "data/hall/hall.script:3: error: element $flagpole is not in scene hall\n"
+                          "checked 2 scenes: 1 errors\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Check, LanguageVariants,
+    ::testing::Values(VariantForm{"Json", "BuildScreenW=800\r\nBuildSupportMScene=1\r\nBuildSupportedLanguages=de\r\n",
+                                  "{\"elements\": {\"flag#de\": {}}}"},
+                      VariantForm{"LetterCoded", "BuildScreenW=800\r\nBuildSupportedLanguages=de\r\n",
+                                  "O  flag#de\r\n.\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Check, UsageAndMissingFolders) {
     EXPECT_EQ(runCommand(shellQuote(playerPath()) + " check").status, 2);
     EXPECT_EQ(runCommand(check("/nonexistent/game")).status, 2);
