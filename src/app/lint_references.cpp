@@ -90,7 +90,9 @@ std::set<std::string> letterLanguages(std::string_view text) {
         line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
         if (line.empty() || line[0] != 'O')
             continue;
-        line = line.substr(0, 1 + kMaxLetterArgument);
+        line.remove_prefix(1);
+        line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+        line = line.substr(0, kMaxLetterArgument); // as the reader cuts it
         if (size_t hash = line.find('#'); hash != std::string_view::npos)
             languages.emplace(line.substr(hash + 1));
     }
