@@ -118,8 +118,10 @@ public:
         constexpr int kMaxPasses = 16; // a chain of calls that deep
         for (int pass = 0; pass < kMaxPasses; ++pass) {
             grew_ = false;
-            for (ScriptScene* scene : script().scenes)
-                list(scene->scope.topLevel, topLocals_, nullptr);
+            for (ScriptScene* scene : script().scenes) {
+                Locals declarations; // the top level holds no locals
+                list(scene->scope.topLevel, declarations, nullptr);
+            }
             if (!grew_)
                 break;
         }
@@ -282,7 +284,6 @@ private:
 
     std::map<uint32_t, const ScriptFunction*> functions_; // by their fun statement
     std::map<const ScriptFunction*, std::set<Put>> summaries_;
-    Locals topLocals_; // the top level declares; it holds no locals
     bool grew_ = false;
     std::set<std::tuple<int32_t, int32_t, Put>> seen_;
     std::vector<ScriptTextUse> uses_;
