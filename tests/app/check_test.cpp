@@ -91,14 +91,16 @@ TEST(Check, TextsThatScriptsSetAreMeasuredInEveryLanguage) {
         writeFile(game / "data/_interface/fonts" / file, readFile(fonts / file));
     writeFile(game / "data" / "_localization.txt", "short\tHello\r\nlong\tWelcome to the keeper's house\r\n"
                                                    "french\tHi\r\nnamed\tPlayer: %\r\n");
-    writeFile(game / "data" / "_localization_fr.txt", "short\tSalut\r\nlong\tBienvenue dans la maison du gardien\r\n"
-                                                      "french\tBienvenue dans la maison du gardien\r\nnamed\tJoueur: %\r\n");
+    writeFile(game / "data" / "_localization_fr.txt",
+              "short\tSalut\r\nlong\tBienvenue dans la maison du gardien\r\n"
+              "french\tBienvenue dans la maison du gardien\r\nnamed\tJoueur: %\r\n");
     const char* box = R"({"T": [0, 11], "D": [200, 20]})";
     writeFile(game / "data" / "hall" / "_hall.scene", std::string("{\"elements\": {\"note\": ") + box +
                                                          ", \"label\": " + box + ", \"title\": " + box + "}}");
     writeFile(game / "data" / "tower" / "_tower.scene", std::string("{\"elements\": {\"banner\": ") + box + "}}");
     writeFile(game / "data" / "tower" / "tower.script", "fun show_banner %key {\n  set $banner.text_key %key\n}\n");
-    writeFile(game / "data" / "_interface" / "game.script", "fun say %element %key {\n  set %element.text_key %key\n}\n");
+    writeFile(game / "data" / "_interface" / "game.script",
+              "fun say %element %key {\n  set %element.text_key %key\n}\n");
     writeFile(game / "data" / "hall" / "hall.script",
               "fun pick %element %on {\n"
               "  set %text ?\n"
@@ -107,16 +109,16 @@ TEST(Check, TextsThatScriptsSetAreMeasuredInEveryLanguage) {
               "  set %element.text %text\n"
               "}\n"
               "init {\n"
-              "  set $note.text_key \"long\"\n"                                   // 12
-              "  say $label \"french\"\n"                                         // 13
-              "  call &tower:show_banner \"long\"\n"                              // 14
-              "  get_local_text %line \"named\" \"Bartholomew Montgomery\"\n"     // 15
-              "  set $note.text %line\n"                                          // 16
-              "  get_local_text %line \"named\" #Name\n"                          // 17
-              "  set $label.text %line\n"                                         // 18
-              "  call &pick $title 1\n"                                           // 19
-              "  set %key #Key\n"                                                 // 20
-              "  set $label.text_key %key\n"                                      // 21
+              "  set $note.text_key \"long\"\n"                                 // 12
+              "  say $label \"french\"\n"                                       // 13
+              "  call &tower:show_banner \"long\"\n"                            // 14
+              "  get_local_text %line \"named\" \"Bartholomew Montgomery\"\n"   // 15
+              "  set $note.text %line\n"                                        // 16
+              "  get_local_text %line \"named\" #Name\n"                        // 17
+              "  set $label.text %line\n"                                       // 18
+              "  call &pick $title 1\n"                                         // 19
+              "  set %key #Key\n"                                               // 20
+              "  set $label.text_key %key\n"                                    // 21
               "}\n");
     CommandResult result = runCommand(check(game.str()));
     EXPECT_EQ(result.status, 1) << result.err;
