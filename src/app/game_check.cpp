@@ -97,6 +97,7 @@ void lint(MEngine& engine, std::set<std::string> readFiles, LintReport& report) 
     lintMissingFiles(context);
     lintReferences(context);
     lintShadowedTasks(context);
+    lintUsesOnItems(context);
     lintUnsavedScenes(context);
     lintMissingKeys(context);
     lintTextOverflow(context);

@@ -44,6 +44,9 @@ void lintUnsavedScenes(LintContext& lint);
 // Tasks that never get the pointer: an earlier task on the same element,
 // enabled with them, takes every event (warnings).
 void lintShadowedTasks(LintContext& lint);
+// Use tasks on an item in the inventory panel, which a carried item never
+// reaches (warnings).
+void lintUsesOnItems(LintContext& lint);
 
 // The scene's description file, as the game names it; empty for a scene
 // without one.

@@ -6,15 +6,19 @@
 // told by linking itself.
 #include "app/lint.h"
 
+#include "app/application.h"
 #include "app/engine.h"
+#include "scene/letter_scene.h"
 #include "scene/scene.h"
 
 #include "script/inline_commands.h"
 #include "script/script_error.h"
 #include "script/script_system.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -75,6 +79,53 @@ std::string what(const Kind& kind, const Symbol* name, const std::vector<std::st
     return text + " is not in " + (scenes.size() == 1 ? "scene " : "scenes ") + where;
 }
 
+// The languages a letter-coded file has variants for: the codes after '#'
+// in its object lines ("O lamp#fr").
+std::set<std::string> letterLanguages(std::string_view text) {
+    std::set<std::string> languages;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find_first_of("\r\n", start);
+        std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+        start = end == std::string_view::npos ? text.size() : end + 1;
+        line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+        if (line.empty() || line[0] != 'O')
+            continue;
+        line.remove_prefix(1);
+        line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+        line = line.substr(0, kMaxLetterArgument); // as the reader cuts it
+        if (size_t hash = line.find('#'); hash != std::string_view::npos)
+            languages.emplace(line.substr(hash + 1));
+    }
+    return languages;
+}
+
+// The elements a scene file gives in some language: the names of its
+// variants as the loader makes them in each language it has (copies of
+// "lamp*2#fr" included).
+class LanguageVariants {
+public:
+    explicit LanguageVariants(LintContext& lint) : lint_(lint) {}
+
+    bool has(const std::string& file, const Symbol* name) {
+        const std::string& text = lint_.sources.text(file);
+        if (lint_.engine.app.settings.supportMScene)
+            return text.find("\"" + std::string(name->text) + "#") != std::string::npos;
+        auto [names, fresh] = letterNames_.try_emplace(file);
+        if (fresh)
+            for (const std::string& language : letterLanguages(text)) {
+                LetterSceneSettings settings;
+                settings.language = language;
+                for (const LetterElement& e : readLetterScene(text.data(), text.size(), settings).elements)
+                    names->second.insert(e.name);
+            }
+        return names->second.count(name->text) > 0;
+    }
+
+private:
+    LintContext& lint_;
+    std::map<std::string, std::set<std::string>> letterNames_;
+};
+
 } // namespace
 
 void lintReferences(LintContext& lint) {
@@ -84,10 +135,10 @@ void lintReferences(LintContext& lint) {
     for (MScene* scene : lint.engine.scenes.scenes()) sceneFiles[&scene->scope] = sceneFilePath(lint.engine, *scene);
     // An element of another language ("lamp#fr") is missing in this one
     // on purpose.
+    LanguageVariants variants(lint);
     auto otherLanguage = [&](const Scope& scope, const Symbol* name) {
         auto file = sceneFiles.find(&scope);
-        return file != sceneFiles.end() && !file->second.empty() &&
-               lint.sources.text(file->second).find("\"" + std::string(name->text) + "#") != std::string::npos;
+        return file != sceneFiles.end() && !file->second.empty() && variants.has(file->second, name);
     };
     std::map<Key, Unresolved> found;
     auto collect = [&](Scope& scope, const Kind& kind) {

@@ -4,8 +4,13 @@
 // later task on the same element gets no click, look or use while the
 // earlier one is enabled. Two tasks count as enabled together when both
 // are once the init blocks have run, or when one block enables both.
+// And an item in its panel takes no other item: a click on it while one
+// is carried puts the carried one back.
 #include "app/lint.h"
 
+#include "app/engine.h"
+#include "game/inventory.h"
+#include "scene/element.h"
 #include "script/declarations.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"
@@ -78,7 +83,53 @@ std::set<Pair> enabledTogether(Scope& scope) {
     return pairs;
 }
 
+// What a use task waits for is an item (or an array holding one).
+std::string itemUsed(const Value& wanted) {
+    if (wanted.is(ValueType::Item) && wanted.pointer)
+        return std::string("^") + wanted.as<ScriptItem>()->name->text;
+    if (wanted.is(ValueType::Array) && wanted.pointer)
+        for (const Value* cell : wanted.as<ArrayObject>()->items)
+            if (cell && cell->is(ValueType::Item))
+                return "those items";
+    return {};
+}
+
+const ScriptElement* elementAmong(ScriptTask& task, const std::set<const ScriptElement*>& elements) {
+    const ScriptElement* found = elements.count(task.element) ? task.element : nullptr;
+    forEachTaskInstance(&task, [&](ScriptTask* instance) {
+        if (!found && elements.count(instance->element))
+            found = instance->element;
+    });
+    return found;
+}
+
 } // namespace
+
+void lintUsesOnItems(LintContext& lint) {
+    ScriptSystem& s = script();
+    std::set<const ScriptElement*> items;
+    for (const auto& item : lint.engine.inventory->items)
+        if (item->element)
+            items.insert(item->element);
+    std::set<const TaskDescription*> told;
+    for (ScriptScene* scene : s.scenes)
+        for (ScriptTask* task : scene->scope.tasks) {
+            const std::string used = task->description ? itemUsed(task->description->usingObject) : "";
+            const ScriptElement* item = used.empty() ? nullptr : elementAmong(*task, items);
+            if (!item || !told.insert(task->description).second)
+                continue;
+            const SourcePlace place = s.store.placeOf(task->description->declaration);
+            const ScriptSource* file = s.sources.at(place.source - 1);
+            if (!file || file->path.empty())
+                continue;
+            lint.report.warning(file->path, place.line,
+                                std::string("task ") + (task->parent ? task->parent : task)->name->text +
+                                    " never runs: $" + item->name->text +
+                                    " is an item in the inventory panel, where a click with an item in the hand "
+                                    "puts that item back; use " + used + " on an element of the item's close-up, "
+                                    "the scene " + item->name->text + ", instead");
+        }
+}
 
 void lintShadowedTasks(LintContext& lint) {
     ScriptSystem& s = script();

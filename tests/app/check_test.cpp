@@ -73,6 +73,70 @@ TEST(Check, WarningsFailOnlyWhenStrict) {
     }
 }
 
+// Texts that scripts put into elements are measured where the key and the
+// element are written as constants: a text_key set directly, through a
+// function of the game or of another scene, a text of get_local_text with
+// its placeholder filled, a parameter's element in either branch of an if;
+// each language's table in turn. A placeholder filled at run time counts
+// as empty, and a key or element in a variable is not guessed at. The
+// font's glyphs are 10 wide and 20 high: 20 characters fill a line.
+TEST(Check, TextsThatScriptsSetAreMeasuredInEveryLanguage) {
+    TempDir game;
+    writeCleanGame(game);
+    writeFile(game / "data" / "game.cfg", "BuildScreenW=800\r\nBuildSupportMScene=1\r\nBuildSupportedLanguages=fr\r\n"
+                                          "BuildFontsTexturesExtensions=png\r\n");
+    writeFile(game / "data" / "scenes.cfg", "data/hall\r\ndata/tower\r\n");
+    const std::filesystem::path fonts = sourceDir() / "tests/app/lint_game/data/_interface/fonts";
+    for (const char* file : {"font_0.font", "_font_0_0.png"})
+        writeFile(game / "data/_interface/fonts" / file, readFile(fonts / file));
+    writeFile(game / "data" / "_localization.txt", "short\tHello\r\nlong\tWelcome to the keeper's house\r\n"
+                                                   "french\tHi\r\nnamed\tPlayer: %\r\n");
+    writeFile(game / "data" / "_localization_fr.txt",
+              "short\tSalut\r\nlong\tBienvenue dans la maison du gardien\r\n"
+              "french\tBienvenue dans la maison du gardien\r\nnamed\tJoueur: %\r\n");
+    const char* box = R"({"T": [0, 11], "D": [200, 20]})";
+    writeFile(game / "data" / "hall" / "_hall.scene", std::string("{\"elements\": {\"note\": ") + box +
+                                                         ", \"label\": " + box + ", \"title\": " + box + "}}");
+    writeFile(game / "data" / "tower" / "_tower.scene", std::string("{\"elements\": {\"banner\": ") + box + "}}");
+    writeFile(game / "data" / "tower" / "tower.script", "fun show_banner %key {\n  set $banner.text_key %key\n}\n");
+    writeFile(game / "data" / "_interface" / "game.script",
+              "fun say %element %key {\n  set %element.text_key %key\n}\n");
+    writeFile(game / "data" / "hall" / "hall.script",
+              "fun pick %element %on {\n"
+              "  set %text ?\n"
+              "  if %on {\n    get_local_text %text \"long\"\n  }\n"
+              "  else {\n    get_local_text %text \"short\"\n  }\n"
+              "  set %element.text %text\n"
+              "}\n"
+              "init {\n"
+              "  set $note.text_key \"long\"\n"                                 // 12
+              "  say $label \"french\"\n"                                       // 13
+              "  call &tower:show_banner \"long\"\n"                            // 14
+              "  get_local_text %line \"named\" \"Bartholomew Montgomery\"\n"   // 15
+              "  set $note.text %line\n"                                        // 16
+              "  get_local_text %line \"named\" #Name\n"                        // 17
+              "  set $label.text %line\n"                                       // 18
+              "  call &pick $title 1\n"                                         // 19
+              "  set %key #Key\n"                                               // 20
+              "  set $label.text_key %key\n"                                    // 21
+              "}\n");
+    CommandResult result = runCommand(check(game.str()));
+    EXPECT_EQ(result.status, 1) << result.err;
+    const std::string overflows[] = {
+        "12: error: text \"long\" of note in scene hall overflows its box with data/_localization.txt: 140x40",
+        "14: error: text \"long\" of banner in scene tower overflows its box with data/_localization.txt: 140x40",
+        "16: error: text \"named\" of note in scene hall overflows its box with data/_localization.txt: 190x40",
+        "19: error: text \"long\" of title in scene hall overflows its box with data/_localization.txt: 140x40",
+        "12: error: text \"long\" of note in scene hall overflows its box with data/_localization_fr.txt: 170x40",
+        "13: error: text \"french\" of label in scene hall overflows its box with data/_localization_fr.txt: 170x40",
+        "14: error: text \"long\" of banner in scene tower overflows its box with data/_localization_fr.txt: 170x40",
+        "16: error: text \"named\" of note in scene hall overflows its box with data/_localization_fr.txt: 190x40",
+        "19: error: text \"long\" of title in scene hall overflows its box with data/_localization_fr.txt: 170x40"};
+    std::string expected;
+    for (const std::string& overflow : overflows) expected += "data/hall/hall.script:" + overflow + " in 200x20\n";
+    EXPECT_EQ(result.out, expected + "checked 3 scenes: 9 errors\n");
+}
+
 // A particle system's image is named only inside its description, which
 // the game reads when the element's scene opens.
 TEST(Check, AParticleImageCountsAsUsed) {
@@ -233,6 +297,41 @@ INSTANTIATE_TEST_SUITE_P(
                                 "{\"elements\": {\"box\": {}}}", "{\"elements\": {\"button\": {}}}"},
                       SceneForm{"LetterCoded", "BuildScreenW=800\r\n", "O coin\n.\nO key\n.\n", "O lamp\n.\n",
                                 "O portal_hall\n.\n", "O gate\n.\n", "O box\n.\n", "O button\n.\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An element that only another language has ("flag#de") is missing here
+// on purpose: a warning, in either form of scene file, while a name that no
+// language has stays an error.
+struct VariantForm {
+    const char* name;
+    const char* config;
+    const char* hall;
+};
+
+void PrintTo(const VariantForm& form, std::ostream* out) { *out << form.name; }
+
+class LanguageVariants : public ::testing::TestWithParam<VariantForm> {};
+
+TEST_P(LanguageVariants, AreWarnedOfAsMeantForAnotherLanguage) {
+    const VariantForm& form = GetParam();
+    TempDir game;
+    writeCleanGame(game);
+    writeFile(game / "data" / "game.cfg", form.config);
+    writeFile(game / "data" / "hall" / "_hall.scene", form.hall);
+    writeFile(game / "data" / "hall" / "hall.script", "init {\n  hide $flag\n  hide $flagpole\n}\n");
+    CommandResult result = runCommand(check(game.str()));
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.out, "data/hall/hall.script:2: warning: element $flag is not in scene hall in this language\n"
+                          "data/hall/hall.script:3: error: element $flagpole is not in scene hall\n"
+                          "checked 2 scenes: 1 errors\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Check, LanguageVariants,
+    ::testing::Values(VariantForm{"Json", "BuildScreenW=800\r\nBuildSupportMScene=1\r\nBuildSupportedLanguages=de\r\n",
+                                  "{\"elements\": {\"flag#de\": {}}}"},
+                      VariantForm{"LetterCoded", "BuildScreenW=800\r\nBuildSupportedLanguages=de\r\n",
+                                  "O  flag#de\r\n.\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Check, UsageAndMissingFolders) {

@@ -63,4 +63,52 @@ TEST_F(InventoryPlayTest, TheGameChecksClean) {
     EXPECT_NE(result.out.find(": 0 errors"), std::string::npos) << result.out;
 }
 
+// Items are combined in an item's close-up: the letter opens from the
+// panel, and the key, taken from the panel meanwhile, is used on its page
+// there. A use task on the letter in the panel itself would never run,
+// since a click there with the key in the hand puts the key back: glint
+// check says so where it is declared.
+class CombiningTest : public InventoryPlayTest {
+protected:
+    void SetUp() override {
+        InventoryPlayTest::SetUp();
+        file("data/_interface/inventory/inventory.script",
+             "action take_key hand $item_key ? {\n  do {\n    take ^item_key\n  }\n}\n"
+             "action read_letter hand $item_letter ? {\n  do {\n    open +item_letter\n  }\n}\n"
+             "init {\n  set ^item_key.Total_count 1\n  set ^item_letter.Total_count 1\n"
+             "  set ^item_key.item_click_task @take_key\n  set ^item_letter.item_click_task @read_letter\n}\n");
+        file("data/item_letter/item_letter.script",
+             "def #Is_serializable 1\ntask seal use $page ^item_key {\n  do {\n    use\n    hide $page\n  }\n}\n"
+             "init {\n  enable @seal\n}\n");
+    }
+};
+
+TEST_F(CombiningTest, ItemsAreCombinedInAnItemsCloseUp) {
+    CommandResult result = play(300,
+                                "85 click 160 60\n"   // the key: first in the panel
+                                "90 click 260 80\n"   // the note: the letter, second
+                                "150 click 140 218\n" // the letter in the panel: its close-up opens
+                                "220 click 100 218\n" // the key taken from the panel
+                                "240 click 160 120\n" // used on the page
+                                "295 quit\n",
+                                {{235, "carried"}, {290, "sealed"}});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const uint32_t page = 0xFAF5E6;
+    EXPECT_TRUE(channelsNear(pngPixel(readFile(shot("carried")), 160, 90), page, 8)) << "the close-up shows the page";
+    EXPECT_FALSE(channelsNear(pngPixel(readFile(shot("sealed")), 160, 90), page, 40)) << "the key was used on it";
+}
+
+TEST_F(CombiningTest, AUseTaskOnAnItemInThePanelIsReported) {
+    file("data/_interface/inventory/inventory.script",
+         readFile(game / "data/_interface/inventory/inventory.script") +
+             "task seal_letter use $item_letter ^item_key {\n  do {\n    use\n  }\n}\n");
+    CommandResult result = runCommand(shellQuote(playerPath()) + " check " + shellQuote(game.str()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "data/_interface/inventory/inventory.script:17: warning: task seal_letter never runs: "
+                          "$item_letter is an item in the inventory panel, where a click with an item in the hand "
+                          "puts that item back; use ^item_key on an element of the item's close-up, the scene "
+                          "item_letter, instead\n"
+                          "checked 7 scenes: 0 errors\n");
+}
+
 } // namespace

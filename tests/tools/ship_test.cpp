@@ -22,19 +22,72 @@ std::string line(const std::string& text, const std::string& start) {
     return at == std::string::npos ? "" : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
 }
 
+// The command line a desktop starts for an entry's Exec value: the value's
+// escapes undone, split into arguments (a quoted one with its own
+// escapes), %k the entry's file and %% a percent sign.
+std::vector<std::string> execArguments(const std::string& exec, const std::string& entryFile) {
+    std::string value;
+    for (size_t i = 0; i < exec.size(); ++i) {
+        if (exec[i] != '\\' || i + 1 == exec.size()) {
+            value += exec[i];
+            continue;
+        }
+        const char escaped = exec[++i];
+        value += escaped == 's' ? ' ' : escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped == 'r' ? '\r' : escaped;
+    }
+    std::vector<std::string> arguments;
+    for (size_t i = 0; i < value.size();) {
+        if (value[i] == ' ') {
+            ++i;
+            continue;
+        }
+        std::string argument;
+        bool quoted = false;
+        for (; i < value.size() && (quoted || value[i] != ' '); ++i) {
+            if (value[i] == '"')
+                quoted = !quoted;
+            else if (quoted && value[i] == '\\' && i + 1 < value.size())
+                argument += value[++i];
+            else if (value[i] == '%' && i + 1 < value.size())
+                argument += value[++i] == 'k' ? entryFile : value[i] == '%' ? "%" : "";
+            else
+                argument += value[i];
+        }
+        arguments.push_back(argument);
+    }
+    return arguments;
+}
+
+// Starts an entry's Exec as a desktop does, with a player in the folder
+// that only writes down the folder it was given.
+std::string launchedFolder(const fs::path& folder, const std::string& exec, const fs::path& entryFile) {
+    fs::path player = folder / "glint", real = folder / "glint.real", told = folder / "told.txt";
+    fs::rename(player, real);
+    writeFile(player, "#!/bin/sh\nprintf '%s' \"$1\" >\"$(dirname \"$0\")/told.txt\"\n");
+    fs::permissions(player, fs::perms(0755));
+    std::string command = "cd / &&";
+    for (const std::string& argument : execArguments(exec, entryFile.string())) command += " " + shellQuote(argument);
+    CommandResult ran = runCommand(command);
+    fs::rename(real, player);
+    std::string folderTold = fs::exists(told) ? readFile(told) : "(not started: " + ran.err + ")";
+    fs::remove(told);
+    return folderTold;
+}
+
 // The folder is moved as a player would get it, through the tarball, and
-// started from yet another folder.
+// started from yet another folder: its desktop entry, which holds no path
+// of the folder it was made in, starts the game in its new place, and so
+// does the menu entry that the launcher installs there.
 TEST(Ship, TheShippedSampleGameRunsLikeTheLooseOneFromAnotherFolder) {
     TempDir dir;
-    fs::path out = dir / "The Game", moved = dir / "moved", elsewhere = dir / "elsewhere";
+    fs::path out = dir / "The Game", moved = dir / "moved 'here' $HOME", elsewhere = dir / "elsewhere";
     fs::path demo = sourceDir() / "games" / "demo";
     CommandResult made = ship(shellQuote(demo.string()) + " " + shellQuote(out.string()) + " --encrypt --tar");
     ASSERT_EQ(made.status, 0) << made.err;
 
     std::string desktop = readFile(out / "game.desktop");
     EXPECT_EQ(line(desktop, "Name="), "Name=Glint: The Keeper's Lighthouse Collector's Edition");
-    EXPECT_EQ(line(desktop, "Exec="), "Exec=\"" + (out / "play").string() + "\"");
-    EXPECT_EQ(line(desktop, "Icon="), "Icon=" + (out / "icon.png").string());
+    EXPECT_EQ(desktop.find(dir.str()), std::string::npos) << desktop;
     std::string readme = readFile(out / "README.txt");
     for (const char* package : {"libsdl2-2.0-0", "libpng16-16", "libvorbisfile3", "libtheora0", "libcurl4", "libgl1"})
         EXPECT_NE(readme.find(" " + std::string(package)), std::string::npos) << package << " missing in\n" << readme;
@@ -49,14 +102,16 @@ TEST(Ship, TheShippedSampleGameRunsLikeTheLooseOneFromAnotherFolder) {
     ASSERT_EQ(unpacked.status, 0) << unpacked.err;
     fs::remove_all(out); // nothing may lead back to the first folder
     fs::path game = moved / "The Game";
+    EXPECT_EQ(launchedFolder(game, line(desktop, "Exec=").substr(5), game / "game.desktop"), game.string());
 
     // The menu entry follows the folder to its new place.
     CommandResult installed = runCommand("XDG_DATA_HOME=" + shellQuote(dir.str() + "/home0") + " " +
                                          shellQuote((game / "play").string()) + " --install-desktop");
     ASSERT_EQ(installed.status, 0) << installed.err;
-    std::string entry =
-        readFile(dir / "home0/applications/glint-the-keepers-lighthouse-collectors-edition.desktop");
-    EXPECT_EQ(line(entry, "Exec="), "Exec=\"" + (game / "play").string() + "\"");
+    fs::path menu = dir / "home0/applications/glint-the-keepers-lighthouse-collectors-edition.desktop";
+    std::string entry = readFile(menu);
+    EXPECT_EQ(launchedFolder(game, line(entry, "Exec=").substr(5), menu), game.string());
+    EXPECT_EQ(line(entry, "Path="), "Path=" + game.string());
     EXPECT_EQ(line(entry, "Icon="), "Icon=" + (game / "icon.png").string());
     EXPECT_EQ(line(entry, "Name="), line(desktop, "Name="));
     fs::path shipped = elsewhere / "shipped.png", loose = elsewhere / "loose.png";

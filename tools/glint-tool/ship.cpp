@@ -173,7 +173,7 @@ bool writeDesktopFiles(const ShipRequest& request, const std::string& title) {
     if (!runtimePackages((request.outDir / kShipPlayer).string(), packages, error))
         return fail(error);
     return writeText(request.outDir / kShipLauncher, launcherScript(desktopFileName(title)), fs::perms(0755)) &&
-           writeText(request.outDir / kShipDesktop, desktopEntry(title, request.outDir.string()), fs::perms(0755)) &&
+           writeText(request.outDir / kShipDesktop, desktopEntry(title), fs::perms(0755)) &&
            writeText(request.outDir / kShipReadme, playerReadme(title, packages), fs::perms(0644));
 }
 

@@ -57,8 +57,9 @@ std::string desktopFileName(const std::string& title) {
     return (name.empty() ? "game" : name) + ".desktop";
 }
 
-// The Exec, Path and Icon lines are written again with the folder's
-// present place, escaped as entryString() and execArgument() do.
+// The installed entry names the folder where it is now: its Exec line
+// runs this script there, with the folder as its Path and its icon,
+// escaped as entryString() and execArgument() do.
 std::string launcherScript(const std::string& installedName) {
     return R"SH(#!/bin/sh
 # Starts the game in this folder, wherever it is started from.
@@ -72,8 +73,7 @@ if [ "$1" = "--install-desktop" ]; then
     mkdir -p "$apps" || exit 1
     while IFS= read -r line; do
         case $line in
-        Exec=*) printf 'Exec="%s"\n' "$program" ;;
-        Path=*) printf 'Path=%s\n' "$folder" ;;
+        Exec=*) printf 'Exec="%s"\nPath=%s\n' "$program" "$folder" ;;
         Icon=*) printf 'Icon=%s/)SH" + kShipIcon + R"SH(\n' "$folder" ;;
         *) printf '%s\n' "$line" ;;
         esac
@@ -85,13 +85,17 @@ exec "$here/)SH" + kShipPlayer + R"SH(" "$here" "$@"
 )SH";
 }
 
-std::string desktopEntry(const std::string& title, const std::string& folder) {
+// No path of the folder is written: the folder may be unpacked anywhere.
+// The launcher is found beside the entry, whose place the desktop hands
+// over as %k; the icon is a generic one until --install-desktop names the
+// folder's own.
+std::string desktopEntry(const std::string& title) {
+    const std::string besideEntry = std::string("exec \"$(dirname \"$(readlink -f \"$0\")\")/") + kShipLauncher + "\"";
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=" +
-           entryString(title) + "\nExec=" + execArgument(folder + "/" + kShipLauncher) + "\nPath=" +
-           entryString(folder) + "\nIcon=" + entryString(folder + "/" + kShipIcon) +
-           "\nTerminal=false\nCategories=Game;AdventureGame;\n";
+           entryString(title) + "\nExec=/bin/sh -c " + execArgument(besideEntry) +
+           " %k\nIcon=applications-games\nTerminal=false\nCategories=Game;AdventureGame;\n";
 }
 
 std::string playerReadme(const std::string& title, const std::vector<std::string>& packages) {
@@ -107,8 +111,10 @@ std::string playerReadme(const std::string& title, const std::vector<std::string
            "  " + kShipLauncher + "          starts the game\n"
            "  " + kShipPlayer + "         the player\n"
            "  data.pak      the game's data\n"
-           "  " + kShipDesktop + "  a menu entry; ./" + kShipLauncher + " --install-desktop adds it to your desktop's\n"
-           "                menu (run it again after moving this folder)\n"
+           "  " + kShipDesktop + "  starts the game from this folder, wherever it is; ./" + kShipLauncher +
+           " --install-desktop\n"
+           "                adds it to your desktop's menu with the game's icon (run it again after\n"
+           "                moving this folder)\n"
            "  " + kShipIcon + "      the game's icon\n\n"
            "Options and saved games are kept under ~/.local/share (or $XDG_DATA_HOME).\n";
 }

@@ -23,8 +23,9 @@ std::string desktopFileName(const std::string& title);
 // naming the folder where it is now.
 std::string launcherScript(const std::string& installedName);
 
-// A desktop entry for the folder at its absolute path.
-std::string desktopEntry(const std::string& title, const std::string& folder);
+// The desktop entry that lies in the folder: it starts the launcher beside
+// it, wherever the folder was unpacked.
+std::string desktopEntry(const std::string& title);
 
 // What a player reads first: how to start the game and which packages to
 // install.
