@@ -75,10 +75,12 @@ bool showsText(const Picture& p, const std::string& text) {
     return false;
 }
 
+constexpr const char* kConfig = "BuildScreenW=320\r\nBuildScreenH=240\r\nBuildSupportMScene=1\r\nBuildForLUMO=1\r\n";
+
 class DevPlayTest : public GameFolderTest {
 protected:
     void SetUp() override {
-        commonFiles("BuildScreenW=320\r\nBuildScreenH=240\r\nBuildSupportMScene=1\r\nBuildForLUMO=1\r\n",
+        commonFiles(kConfig,
                     "data/_interface/loading\r\ndata/_interface/inventory\r\ndata/startup\r\ndata/cellar\r\n");
         file("data/_interface/game.script", "init {\n  set ##score 0\n}\n");
         scene("_interface/inventory", R"({"elements": {"item_key": {"I": ["key.png"], "D": [32, 32]}}})",
@@ -290,6 +292,22 @@ TEST_F(DevPlayTest, AScriptThatNoLongerCompilesKeepsItsLastGoodTextAndShowsItsEr
     EXPECT_EQ(mended.at(60, 100), kBackground);
     EXPECT_FALSE(showsText(mended, error));
     EXPECT_TRUE(showsText(picture(shot("state")), "score 7"));
+}
+
+TEST_F(DevPlayTest, AReloadGoesStraightBackToTheSceneWhenTheLoadingScreenWaitsForAClick) {
+    constexpr uint32_t kContinueColour = 0x0000C8;
+    file("data/game.cfg", std::string(kConfig) + "BuildClickAfterLoading=1\r\n");
+    file("data/_interface/loading/_loading.scene",
+         R"({"elements": {"loading_continue": {"I": ["continue.png"], "D": [320, 240], "Z": 1}}})");
+    image("data/_interface/loading/continue.png", "rgb(0,0,200)");
+    CommandResult result = playDev(400, "60 click 10 10\n160 reload\n265 click 260 120\n",
+                                   {{55, "waits"}, {150, "room"}, {260, "reloaded"}, {390, "cellar"}});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(picture(shot("waits")).at(60, 60), kContinueColour);
+    EXPECT_EQ(picture(shot("room")).at(60, 60), kBackground);
+    // No click is asked for again, and the author's next click is the game's.
+    EXPECT_EQ(picture(shot("reloaded")).at(60, 60), kBackground);
+    EXPECT_EQ(picture(shot("cellar")).at(60, 60), kCellarColour);
 }
 
 TEST_F(DevPlayTest, WithoutDevTheToolKeysReachTheGameAsBefore) {
