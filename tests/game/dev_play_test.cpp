@@ -143,20 +143,24 @@ protected:
 
     // An edit of the game during a run: once the shot of the frame before
     // is written, change() rewrites files while the run stands still at
-    // frame; the run reloads then.
+    // frame; the run reloads then, forced by a reload line or left to what
+    // the watcher makes of the edit.
     struct Edit {
         int frame;
         std::function<void()> change;
     };
+    enum class Reload { Forced, ByWatcher };
 
     CommandResult playEditing(int frames, const std::string& input, std::initializer_list<Shot> shots,
-                              const std::vector<Edit>& edits) {
+                              const std::vector<Edit>& edits, Reload reload = Reload::Forced) {
         std::string lines = input;
         for (const Edit& edit : edits) {
             // The reload line comes in the frame the watcher sees the edit:
             // one reload for both.
             const std::string frame = std::to_string(edit.frame);
-            lines += frame + " wait " + marker(edit.frame) + "\n" + frame + " reload\n";
+            lines += frame + " wait " + marker(edit.frame) + "\n";
+            if (reload == Reload::Forced)
+                lines += frame + " reload\n";
             lines += std::to_string(edit.frame - 1) + " shot " + shot(("ready" + frame).c_str()) + "\n";
         }
         CommandResult result;
@@ -292,6 +296,70 @@ TEST_F(DevPlayTest, AScriptThatNoLongerCompilesKeepsItsLastGoodTextAndShowsItsEr
     EXPECT_EQ(mended.at(60, 100), kBackground);
     EXPECT_FALSE(showsText(mended, error));
     EXPECT_TRUE(showsText(picture(shot("state")), "score 7"));
+}
+
+TEST_F(DevPlayTest, AnEditorsTemporaryFilesAreNoChangeButTheFileTheyRenameOverIs) {
+    CommandResult result = playEditing(
+        330,
+        "240 key grave\n241 text set ##Mark 1\n242 key return\n243 key grave\n"
+        "300 key grave\n301 text print \"mark\" ##Mark\n302 key return\n",
+        {{230, "moved"}, {320, "console"}},
+        {{101,
+          [this] {
+              // sed -i writes a file of its own beside the scene and renames
+              // it over the scene.
+              CommandResult sed = runCommand("sed -i 's/\"X\": 100,/\"X\": -20,/' " +
+                                             shellQuote((game / "data/startup/_startup.scene").string()));
+              ASSERT_EQ(sed.status, 0) << sed.err;
+          }},
+         {251,
+          [this] {
+              // What vim and others leave beside a file, alone: no reload
+              // (it would forget ##Mark, which saved games leave out).
+              file("data/startup/4913", "");
+              std::filesystem::remove(game / "data/startup/4913");
+              file("data/startup/.startup.script.swp", "swap");
+              file("data/startup/startup.script~", roomScript(""));
+              file("data/startup/startup.script.tmp-4242", "aside");
+              std::filesystem::remove(game / "data/startup/startup.script.tmp-4242");
+          }}},
+        Reload::ByWatcher);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(picture(shot("moved")).at(140, 120), kDoorColour);
+    Picture console = picture(shot("console"));
+    EXPECT_TRUE(showsText(console, "changed: data/startup/_startup.scene"));
+    EXPECT_FALSE(showsText(console, "changed: data/startup/sed"));
+    EXPECT_TRUE(showsText(console, "mark 1"));
+}
+
+TEST_F(DevPlayTest, FoldersRenamedCopiedInOrMovedInReload) {
+    constexpr uint32_t kSignColour = 0xC02020, kCopiedColour = 0x20C020, kMovedColour = 0x2020C0;
+    file("data/startup/_startup.scene",
+         R"({"elements": {"bg": {"I": ["bg.png"], "D": [320, 240], "Z": 10},
+            "sign": {"I": ["data/startup/art/sign.png"], "D": [40, 40], "Y": -80, "Z": 5}}})");
+    file("data/startup/startup.script", "");
+    for (const char* folder : {"data/startup/art", "copied", "moved"})
+        std::filesystem::create_directories(game / folder);
+    image("data/startup/art/sign.png", "rgb(192,32,32)");
+    // Folders made outside data/, to come in whole.
+    image("copied/sign.png", "rgb(32,192,32)");
+    image("moved/sign.png", "rgb(32,32,192)");
+    const std::filesystem::path startup = game / "data/startup";
+    CommandResult result = playEditing(
+        560, "", {{95, "before"}, {230, "renamed"}, {380, "copied"}, {530, "moved"}},
+        {{101, [&] { std::filesystem::rename(startup / "art", startup / "gallery"); }},
+         {251, [&] { std::filesystem::copy(game / "copied", startup / "art", std::filesystem::copy_options::recursive); }},
+         {401,
+          [&] {
+              std::filesystem::rename(startup / "art", game / "gone");
+              std::filesystem::rename(game / "moved", startup / "art");
+          }}},
+        Reload::ByWatcher);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(picture(shot("before")).at(160, 40), kSignColour);
+    EXPECT_EQ(picture(shot("renamed")).at(160, 40), kBackground);
+    EXPECT_EQ(picture(shot("copied")).at(160, 40), kCopiedColour);
+    EXPECT_EQ(picture(shot("moved")).at(160, 40), kMovedColour);
 }
 
 TEST_F(DevPlayTest, AReloadGoesStraightBackToTheSceneWhenTheLoadingScreenWaitsForAClick) {
