@@ -249,6 +249,54 @@ TEST_F(DevPlayTest, TheConsoleRunsStatementsInTheActiveSceneAndShowsPrintAndErro
     EXPECT_TRUE(showsText(picture(shot("history")), "] blorp"));
 }
 
+TEST_F(DevPlayTest, TheConsoleNamesWhatTheSceneDoesNotKnowAsTheCheckDoes) {
+    // Wide enough for whole messages on a line.
+    file("data/game.cfg", "BuildScreenW=640\r\nBuildScreenH=480\r\nBuildSupportMScene=1\r\nBuildForLUMO=1\r\n");
+    CommandResult result = playDev(140,
+                                   "100 key grave\n"
+                                   "101 text print @read_blueprint.state\n102 key return\n"
+                                   "103 text print $ghost.x ^item_lamp +attic\n104 key return\n"
+                                   "105 text print $lamp.x ^item_key.count @light_lamp.state\n106 key return\n",
+                                   {{120, "console"}});
+    ASSERT_EQ(result.status, 0) << result.err;
+    Picture console = picture(shot("console"));
+    for (const char* message : {"Task not defined: startup:read_blueprint", "element $ghost is not in scene startup",
+                                "item ^item_lamp is no item of the inventory scene",
+                                "scene +attic is no scene of data/scenes.cfg"})
+        EXPECT_TRUE(showsText(console, message)) << message;
+    // What it knows says nothing more.
+    EXPECT_TRUE(showsText(console, "220 0 Enabled"));
+    EXPECT_FALSE(showsText(console, "$lamp is"));
+}
+
+TEST_F(DevPlayTest, TheConsoleWrapsLongLinesAndShowsOverThePointer) {
+    constexpr uint32_t kPointerColour = 0xFF00FF;
+    file("data/scenes.cfg", "data/_interface/loading\r\ndata/_interface/inventory\r\ndata/_interface/pointers\r\n"
+                            "data/startup\r\ndata/cellar\r\n");
+    scene("_interface/pointers", R"({"elements": {"pointer_click": {"I": ["click.png"], "D": [16, 16], "Z": 1}}})", "");
+    image("data/_interface/pointers/click.png", "rgb(255,0,255)");
+    const std::string start = "the_start_of_a_line_longer_than_the_edge", end = "and_its_end_on_the_next_row";
+    const std::string typed = "print \"typed past the edge of the screen, not yet run\"";
+    CommandResult result = playDev(130,
+                                   "90 move 300 200\n100 key grave\n"
+                                   "101 text print \"" + start + " " + end + "\"\n102 key return\n"
+                                   "103 text " + typed + "\n",
+                                   {{95, "pointer"}, {120, "console"}});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(picture(shot("pointer")).at(303, 203), kPointerColour);
+    Picture console = picture(shot("console"));
+    EXPECT_NE(console.at(303, 203), kPointerColour);
+    // Printed and echoed, each broken at its space; the line being typed
+    // broken where it meets the edge.
+    EXPECT_TRUE(showsText(console, start));
+    EXPECT_TRUE(showsText(console, end));
+    EXPECT_TRUE(showsText(console, end + "\""));
+    const size_t columns = (320 - 4) / kDevCellWidth;
+    const std::string prompt = "] " + typed;
+    EXPECT_TRUE(showsText(console, prompt.substr(0, columns)));
+    EXPECT_TRUE(showsText(console, prompt.substr(columns)));
+}
+
 TEST_F(DevPlayTest, AnEditedSceneAndScriptShowAfterAReloadWhileTheGameStateStays) {
     CommandResult result = playEditing(
         300,
@@ -271,7 +319,8 @@ TEST_F(DevPlayTest, AnEditedSceneAndScriptShowAfterAReloadWhileTheGameStateStays
 }
 
 TEST_F(DevPlayTest, AScriptThatNoLongerCompilesKeepsItsLastGoodTextAndShowsItsErrorUntilItCompiles) {
-    const std::string error = "startup.script:30: This command cannot be used here!";
+    // The error is wrapped at the screen's edge, its place whole.
+    const std::string error = "data/startup/startup.script:30: This command cannot", errorEnd = "be used here!";
     CommandResult result =
         playEditing(400,
                     "95 key grave\n96 text set ##score 7\n97 key return\n98 key grave\n"
@@ -291,6 +340,7 @@ TEST_F(DevPlayTest, AScriptThatNoLongerCompilesKeepsItsLastGoodTextAndShowsItsEr
     EXPECT_EQ(broken.at(140, 120), kDoorColour);
     EXPECT_EQ(broken.at(60, 100), kLampColour);
     EXPECT_TRUE(showsText(broken, error));
+    EXPECT_TRUE(showsText(broken, errorEnd));
     // Saved again as it compiles: the new text runs and the error goes.
     Picture mended = picture(shot("mended"));
     EXPECT_EQ(mended.at(60, 100), kBackground);
