@@ -110,4 +110,24 @@ float DevCanvas::textWidth(const std::string& text, int scale) {
 
 float DevCanvas::lineHeight(int scale) { return static_cast<float>(kDevCellHeight * scale); }
 
+size_t DevCanvas::columns(float width, int scale) {
+    const float cell = static_cast<float>(kDevCellWidth * scale);
+    return width < cell ? 1 : static_cast<size_t>(width / cell);
+}
+
+std::vector<std::string> DevCanvas::wrap(const std::string& text, float width, int scale) {
+    const size_t fits = columns(width, scale);
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (text.size() - at > fits) {
+        const size_t space = text.rfind(' ', at + fits);
+        const bool atSpace = space != std::string::npos && space > at + fits / 2;
+        const size_t end = atSpace ? space : at + fits;
+        lines.push_back(text.substr(at, end - at));
+        at = atSpace ? end + 1 : end;
+    }
+    lines.push_back(text.substr(at));
+    return lines;
+}
+
 } // namespace glint

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace glint {
 
@@ -34,6 +35,11 @@ public:
     void label(float x, float y, const std::string& text, uint32_t colour, int scale);
     static float textWidth(const std::string& text, int scale);
     static float lineHeight(int scale);
+    // How many characters fit in width pixels (one at least).
+    static size_t columns(float width, int scale);
+    // The text in lines that fit in width pixels, broken at a space in the
+    // second half of a line, else inside a word (a long path).
+    static std::vector<std::string> wrap(const std::string& text, float width, int scale);
 
 private:
     std::unique_ptr<KTexture> texture_;

@@ -242,6 +242,19 @@ MElement* elementUnder(MScene& scene, float x, float y) {
     return nullptr;
 }
 
+// Where the tools write: their lettering grows with the game's height.
+struct ToolsLayout {
+    float screenW, screenH;
+    int scale;
+    float line, margin;
+
+    explicit ToolsLayout(const GameSettings& settings)
+        : screenW(settings.screenW), screenH(settings.screenH),
+          scale(std::max(1, static_cast<int>(std::lround(screenH / 400)))), line(DevCanvas::lineHeight(scale)),
+          margin(2.0f * static_cast<float>(scale)) {}
+    float textWidth() const { return screenW - 2 * margin; }
+};
+
 std::string elementLine(MScene& scene, float x, float y) {
     MElement* e = elementUnder(scene, x, y);
     if (!e)
@@ -257,10 +270,10 @@ void MDevTools::draw() {
     MEngine* engine = app_.engine();
     if (!canvas_.ready())
         return;
-    const float screenW = app_.settings.screenW, screenH = app_.settings.screenH;
-    const int scale = std::max(1, static_cast<int>(std::lround(screenH / 400)));
-    const float line = DevCanvas::lineHeight(scale);
-    const float margin = 2.0f * static_cast<float>(scale);
+    const ToolsLayout layout(app_.settings);
+    const float screenW = layout.screenW, screenH = layout.screenH;
+    const int scale = layout.scale;
+    const float line = layout.line, margin = layout.margin;
     const bool playing = engine && engine->phase == 0 && engine->started && engine->navigation;
     MScene* active = playing ? engine->activeScene() : nullptr;
 
@@ -303,28 +316,55 @@ void MDevTools::draw() {
     }
 
     // Scripts that did not compile: the game runs their last good text.
+    // Each error keeps to the right edge and wraps, its place first.
     float y = margin;
     for (const std::string& text : banner_) {
-        canvas_.label(screenW - DevCanvas::textWidth(text, scale) - margin, y, text, kError, scale);
-        y += line;
-    }
-
-    if (console_.open) {
-        const int rows = std::max(4, static_cast<int>(screenH / 2 / line));
-        const float top = screenH - static_cast<float>(rows) * line;
-        canvas_.fill(0, top - margin, screenW, screenH - top + margin, devColour(0, 0, 0, 210));
-        const size_t shown = std::min(console_.output.size(), static_cast<size_t>(rows - 1));
-        float at = top;
-        for (size_t i = console_.output.size() - shown; i < console_.output.size(); ++i, at += line) {
-            const std::string& text = console_.output[i];
-            canvas_.text(margin, at, text, text.find("ERROR") != std::string::npos ? kError : kGrey, scale);
+        const std::vector<std::string> pieces = DevCanvas::wrap(text, layout.textWidth(), scale);
+        float widest = 0;
+        for (const std::string& piece : pieces)
+            widest = std::max(widest, DevCanvas::textWidth(piece, scale));
+        for (const std::string& piece : pieces) {
+            canvas_.label(screenW - widest - margin, y, piece, kError, scale);
+            y += line;
         }
-        const std::string prompt = "] " + console_.line;
-        canvas_.text(margin, screenH - line, prompt, kWhite, scale);
-        const float cursorX = margin + DevCanvas::textWidth("] " + console_.line.substr(0, console_.cursor), scale);
-        canvas_.fill(cursorX, screenH - line + 7.0f * static_cast<float>(scale), 5.0f * static_cast<float>(scale),
-                     static_cast<float>(scale), kWhite);
     }
+}
+
+// Over the pointer and its tooltip, which would hide what is typed.
+void MDevTools::drawConsole() {
+    if (!console_.open || !canvas_.ready())
+        return;
+    const ToolsLayout layout(app_.settings);
+    const int scale = layout.scale;
+    const float line = layout.line, margin = layout.margin;
+    const size_t rows = std::max<size_t>(4, static_cast<size_t>(layout.screenH / 2 / line));
+    const float top = layout.screenH - static_cast<float>(rows) * line;
+    canvas_.fill(0, top - margin, layout.screenW, layout.screenH - top + margin, devColour(0, 0, 0, 210));
+    // The line being edited, cut into rows as it meets the edge; its cursor
+    // may stand after the last character of a full row.
+    const std::string prompt = "] " + console_.line;
+    const size_t fits = DevCanvas::columns(layout.textWidth(), scale);
+    const size_t promptRows = prompt.size() / fits + 1;
+    const float promptTop = layout.screenH - static_cast<float>(promptRows) * line;
+    for (size_t row = 0; row < promptRows; ++row)
+        canvas_.text(margin, promptTop + static_cast<float>(row) * line, prompt.substr(row * fits, fits), kWhite,
+                     scale);
+    const size_t cursor = 2 + console_.cursor, cursorRow = cursor / fits;
+    canvas_.fill(margin + DevCanvas::textWidth(prompt.substr(cursorRow * fits, cursor % fits), scale),
+                 promptTop + static_cast<float>(cursorRow) * line + 7.0f * static_cast<float>(scale),
+                 5.0f * static_cast<float>(scale), static_cast<float>(scale), kWhite);
+    // The output lines that fit above it, the latest last, wrapped.
+    std::vector<std::pair<std::string, uint32_t>> shown;
+    const size_t room = rows > promptRows ? rows - promptRows : 0;
+    for (auto it = console_.output.rbegin(); it != console_.output.rend() && shown.size() < room; ++it) {
+        const uint32_t colour = it->find("ERROR") != std::string::npos ? kError : kGrey;
+        const std::vector<std::string> pieces = DevCanvas::wrap(*it, layout.textWidth(), scale);
+        for (auto piece = pieces.rbegin(); piece != pieces.rend() && shown.size() < room; ++piece)
+            shown.emplace_back(*piece, colour);
+    }
+    float y = top;
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it, y += line)
+        canvas_.text(margin, y, it->first, it->second, scale);
 }
 
 } // namespace glint

@@ -70,6 +70,7 @@ void MDevTools::afterInput() {
 void MDevTools::noticeNewRun(MEngine& engine) {
     run_ = app_.runNumber;
     runSettled_ = false;
+    engine.loadingClickWaived = reloading_;
     engine.scriptSystem().printOutput = printed;
     served_.clear();
     saved_.clear();

@@ -62,9 +62,11 @@ public:
     // After the engine's step: a reloaded run gets its state back; the
     // window title follows the active scene.
     void afterStep();
-    // Draw pass 3, before the pointer: the inspector, the console and the
-    // errors of scripts that did not compile.
+    // Draw pass 3, before the pointer: the inspector and the errors of
+    // scripts that did not compile.
     void draw();
+    // Draw pass 3, after the pointer: the console.
+    void drawConsole();
     void requestReload() { reloadRequested_ = true; }
 
     // What the tools show, for tests.

@@ -221,6 +221,9 @@ public:
     // pictures glint prove --saves compares leave it out, as no saved game
     // holds it.
     bool pointerLayerDrawn = true;
+    // A run the author's live reload started goes on to its scene without
+    // the loading screen's click: the author was playing, not starting.
+    bool loadingClickWaived = false;
     PointerCursors pointerCursors; // destroys the cursor handles with the engine
     ScriptFolders fileFolders;     // where the scripts' file commands may act
 

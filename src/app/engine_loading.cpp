@@ -239,7 +239,7 @@ void MEngine::startPlay() {
     if (forced.isNumber() && forced.number > 0.5)
         callGlobalEvent(sym::on_forced_fullscreen_mode(), nullptr);
     // A run that goes on from another shows no loading screen to click.
-    if (!handedOver_ && app.settings.clickAfterLoading && loadingScene &&
+    if (!handedOver_ && !loadingClickWaived && app.settings.clickAfterLoading && loadingScene &&
         loadingScene->findElement(sym::loading_continue()))
         enterPhase(11);
     else

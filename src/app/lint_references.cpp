@@ -11,6 +11,7 @@
 #include "scene/letter_scene.h"
 #include "scene/scene.h"
 
+#include "script/declarations.h"
 #include "script/inline_commands.h"
 #include "script/script_error.h"
 #include "script/script_system.h"
@@ -26,13 +27,8 @@ namespace glint {
 
 namespace {
 
-struct Kind {
-    VariableKind kind;
-    const char* noun;
-};
-
-constexpr Kind kSceneKinds[] = {{KindElement, "element"}, {KindGroup, "group"}, {KindSound, "sound"}};
-constexpr Kind kGlobalKinds[] = {{KindItem, "item"}, {KindScene, "scene"}};
+constexpr VariableKind kSceneKinds[] = {KindElement, KindGroup, KindSound};
+constexpr VariableKind kGlobalKinds[] = {KindItem, KindScene};
 
 // The cells that set and the other commands computing in place write: a
 // variable a script fills holds what it is given, not what a scene has.
@@ -57,27 +53,11 @@ std::set<const Value*> writtenCells() {
 // One name at one place; a script that several scenes compile names it in
 // each of them.
 struct Unresolved {
-    const Kind* kind;
     std::vector<std::string> scenes;
     bool mayBeMeant = false;
 };
 
 using Key = std::tuple<int32_t, int32_t, const Symbol*, int>;
-
-std::string what(const Kind& kind, const Symbol* name, const std::vector<std::string>& scenes) {
-    std::string text = std::string(kind.noun) + " " + prefixOfKind(kind.kind) + name->text;
-    if (kind.kind == KindItem)
-        return text + " is no item of the inventory scene";
-    if (kind.kind == KindScene)
-        return text + " is no scene of data/scenes.cfg";
-    std::string where;
-    for (size_t i = 0; i < scenes.size() && i < 3; ++i) where += (i ? ", " : "") + scenes[i];
-    if (scenes.size() > 3)
-        where += " and " + std::to_string(scenes.size() - 3) + " more";
-    if (kind.kind == KindSound)
-        return text + " is in no sound list of " + where;
-    return text + " is not in " + (scenes.size() == 1 ? "scene " : "scenes ") + where;
-}
 
 // The languages a letter-coded file has variants for: the codes after '#'
 // in its object lines ("O lamp#fr").
@@ -141,34 +121,33 @@ void lintReferences(LintContext& lint) {
         return file != sceneFiles.end() && !file->second.empty() && variants.has(file->second, name);
     };
     std::map<Key, Unresolved> found;
-    auto collect = [&](Scope& scope, const Kind& kind) {
-        for (const VariableEntry* entry : scope.list(kind.kind)) {
+    auto collect = [&](Scope& scope, VariableKind kind) {
+        for (const VariableEntry* entry : scope.list(kind)) {
             if (entry->array || !entry->mention.known() || !entry->cell || !entry->cell->isNone() ||
                 written.count(entry->cell))
                 continue;
-            Unresolved& u = found[{entry->mention.source, entry->mention.line, entry->name, kind.kind}];
-            u.kind = &kind;
+            Unresolved& u = found[{entry->mention.source, entry->mention.line, entry->name, kind}];
             u.scenes.push_back(scope.sceneName());
-            u.mayBeMeant |= kind.kind == KindElement && otherLanguage(scope, entry->name);
+            u.mayBeMeant |= kind == KindElement && otherLanguage(scope, entry->name);
         }
     };
     for (ScriptScene* scene : s.scenes)
-        for (const Kind& kind : kSceneKinds) collect(scene->scope, kind);
-    for (const Kind& kind : kGlobalKinds) collect(s.global(), kind);
+        for (VariableKind kind : kSceneKinds) collect(scene->scope, kind);
+    for (VariableKind kind : kGlobalKinds) collect(s.global(), kind);
     for (const auto& [key, u] : found) {
         const auto [source, line, name, kind] = key;
         const ScriptSource* file = s.sources.at(source - 1);
         if (!file || file->path.empty())
             continue;
+        const std::string what = unresolvedNameText(kind, name, u.scenes);
         // A script that several scenes compile (common_all, an include) may
         // name what only some of them have.
         if (file->useCount > 1)
-            lint.report.warning(file->path, line, what(*u.kind, name, u.scenes) + " (" + file->name->text +
-                                                      " is compiled into several scenes)");
+            lint.report.warning(file->path, line, what + " (" + file->name->text + " is compiled into several scenes)");
         else if (u.mayBeMeant)
-            lint.report.warning(file->path, line, what(*u.kind, name, u.scenes) + " in this language");
+            lint.report.warning(file->path, line, what + " in this language");
         else
-            lint.report.error(file->path, line, what(*u.kind, name, u.scenes));
+            lint.report.error(file->path, line, what);
     }
 }
 

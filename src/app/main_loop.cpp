@@ -36,10 +36,17 @@ void drawOutsidePass(void*) {
 
 void drawTopPass(void*) {
     MEngine* engine = drawingEngine();
-    if (engine && application()->devTools)
-        application()->devTools->draw();
-    if (engine)
-        engine->drawTop();
+    if (!engine)
+        return;
+    MDevTools* devTools = application()->devTools.get();
+    if (devTools)
+        devTools->draw();
+    engine->drawTop();
+    if (devTools) {
+        devTools->drawConsole();
+        if (KQuadBatch* batch = KQuadBatch::current())
+            batch->flush(false);
+    }
 }
 
 bool forwardWindowEvent(const KInputEvent& event, void* user) {

@@ -2,9 +2,11 @@
 // directives.
 #include "script/compiler.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "script/array_object.h"
 #include "script/commands.h"
@@ -634,6 +636,22 @@ ListTail topLevelTail(Scope& scope) {
     return tail;
 }
 
+// What the line names that nothing gives, worded as linking and glint check
+// word it, once the line ran: what it made (set $x ...) counts.
+void reportUnknownNames(const std::vector<NamedVariable>& named, const SourcePlace& line) {
+    ScriptErrorPlace at(line);
+    std::vector<std::string> told;
+    for (const NamedVariable& n : named) {
+        const VariableEntry* entry = n.scope->findPlain(n.kind, n.name); // none for an array's slot
+        if (!entry || !entry->cell->isNone()) continue;
+        std::string text = undefinedObjectText(n.kind, *n.scope, n.name);
+        if (text.empty()) text = unresolvedNameText(n.kind, n.name, {n.scope->sceneName()});
+        if (text.empty() || std::find(told.begin(), told.end(), text) != told.end()) continue;
+        told.push_back(text);
+        scriptError("%s", text.c_str());
+    }
+}
+
 } // namespace
 
 bool runCommandLine(Scope& scope, const char* line) {
@@ -641,19 +659,24 @@ bool runCommandLine(Scope& scope, const char* line) {
     // A source of its own, from no file: the line's errors have no place to
     // tell, and no scene's script is named with a space.
     ScriptSource& source = *script().sources.add(intern("console line"), line, std::strlen(line));
+    const SourcePlace place{static_cast<int32_t>(script().sources.size()), 1, &scope};
     NewLocalRoot locals(true);
     Block* block = script().store.newBlock();
     block->hasLocals = true;
     script().compile.root = block;
     ListTail tail{&block->first};
     const unsigned errorsBefore = scriptErrorCount();
+    std::vector<NamedVariable> named;
+    script().compile.named = &named;
     compileSource(scope, tail, source, IncludeContext{}, kLevelCommands);
+    script().compile.named = nullptr;
     if (scriptErrorCount() != errorsBefore)
         return false;
     ExecContext saved = script().ctx;
     script().ctx.task = script().ctx.element = script().ctx.item = script().ctx.self = Value();
     runBlock(block, nullptr, 0, false);
     script().ctx = saved;
+    reportUnknownNames(named, place);
     return true;
 }
 

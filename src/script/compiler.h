@@ -32,7 +32,8 @@ bool compileScript(Scope& scope, ListTail& list, Symbol* name, const IncludeCont
 
 // Compiles one line of commands in the scope and runs it there at once (the
 // author's console); false, with nothing run, when it did not compile. The
-// errors go through scriptError.
+// errors go through scriptError, and so do the names it uses that nothing
+// gives, as linking and glint check tell them.
 bool runCommandLine(Scope& scope, const char* line);
 
 // Compiles one value word into out. kindHint (0 to 9) makes a bare name a

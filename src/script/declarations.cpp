@@ -585,45 +585,35 @@ bool silentSignal(const Symbol* name) {
 
 // Undefined objects are reported where a script named them first.
 void removeUndefined(Scope& scope) {
-    const char* sceneName = scope.sceneName();
-    const bool global = &scope == &sys().global();
+    auto remove = [&scope](int kind, VariableEntry* entry) {
+        ScriptErrorPlace at(entry->mention);
+        const std::string text = undefinedObjectText(kind, scope, entry->name);
+        if (!text.empty()) scriptError("%s", text.c_str());
+        *entry->cell = Value();
+    };
     for (VariableEntry* entry : scope.list(KindFunction)) {
         Value* cell = entry->cell;
         if (!cell->is(ValueType::Function)) continue;
         ScriptFunction* f = cell->as<ScriptFunction>();
         if (f->impl != FunctionImpl::None || entry->name == sym::on_close()) continue;
-        ScriptErrorPlace at(entry->mention);
-        // A word at the head of a statement that is no command is a call of
-        // a global function: most often a command misspelled.
-        if (global)
-            scriptError("Function not defined: %s:%s (no command and no global function has that name)", sceneName,
-                        entry->name->text);
-        else
-            scriptError("Function not defined: %s:%s", sceneName, entry->name->text);
-        *cell = Value();
+        remove(KindFunction, entry);
     }
     for (VariableEntry* entry : scope.list(KindTask)) {
         Value* cell = entry->cell;
         if (!cell->is(ValueType::Task)) continue;
         ScriptTask* t = cell->as<ScriptTask>();
         if (t->description && !t->description->declaration.empty()) continue;
-        ScriptErrorPlace at(entry->mention);
-        scriptError("Task not defined: %s:%s", sceneName, entry->name->text);
-        *cell = Value();
+        remove(KindTask, entry);
     }
     for (VariableEntry* entry : scope.list(KindSignal)) {
         Value* cell = entry->cell;
         if (!cell->is(ValueType::Signal) || cell->as<ScriptSignal>()->handlers) continue;
-        ScriptErrorPlace at(entry->mention);
-        if (!silentSignal(entry->name)) scriptError("Signal not defined: %s:%s", sceneName, entry->name->text);
-        *cell = Value();
+        remove(KindSignal, entry);
     }
     for (VariableEntry* entry : scope.list(KindClass)) {
         Value* cell = entry->cell;
         if (!cell->is(ValueType::Class) || !cell->as<ScriptClass>()->declaration.empty()) continue;
-        ScriptErrorPlace at(entry->mention);
-        scriptError("Class not defined: %s:%s", sceneName, entry->name->text);
-        *cell = Value();
+        remove(KindClass, entry);
     }
 }
 
@@ -660,6 +650,39 @@ void runInitBlocks(NodeRef list, Scope& scope) {
 }
 
 } // namespace
+
+std::string undefinedObjectText(int kind, const Scope& scope, const Symbol* name) {
+    const char* noun = kind == KindFunction ? "Function"
+                       : kind == KindTask   ? "Task"
+                       : kind == KindSignal ? "Signal"
+                       : kind == KindClass  ? "Class"
+                                            : nullptr;
+    if (!noun || (kind == KindSignal && silentSignal(name))) return "";
+    std::string text = std::string(noun) + " not defined: " + scope.sceneName() + ":" + name->text;
+    // A word at the head of a statement that is no command is a call of a
+    // global function: most often a command misspelled.
+    if (kind == KindFunction && &scope == &sys().global())
+        text += " (no command and no global function has that name)";
+    return text;
+}
+
+std::string unresolvedNameText(int kind, const Symbol* name, const std::vector<std::string>& scenes) {
+    const char* noun = kind == KindElement ? "element"
+                       : kind == KindGroup ? "group"
+                       : kind == KindSound ? "sound"
+                       : kind == KindItem  ? "item"
+                       : kind == KindScene ? "scene"
+                                           : nullptr;
+    if (!noun) return "";
+    std::string text = std::string(noun) + " " + prefixOfKind(kind) + name->text;
+    if (kind == KindItem) return text + " is no item of the inventory scene";
+    if (kind == KindScene) return text + " is no scene of data/scenes.cfg";
+    std::string where;
+    for (size_t i = 0; i < scenes.size() && i < 3; ++i) where += (i ? ", " : "") + scenes[i];
+    if (scenes.size() > 3) where += " and " + std::to_string(scenes.size() - 3) + " more";
+    if (kind == KindSound) return text + " is in no sound list of " + where;
+    return text + " is not in " + (scenes.size() == 1 ? "scene " : "scenes ") + where;
+}
 
 void linkScene(Scope& scope) {
     ScriptSystem& s = sys();

@@ -60,6 +60,13 @@ struct ExecContext {
     int loopDepth = 0;
 };
 
+// A variable a compiled word names.
+struct NamedVariable {
+    Scope* scope = nullptr;
+    int kind = KindNone;
+    Symbol* name = nullptr;
+};
+
 // The compiler's state while statements are compiled.
 struct CompileState {
     Scope* scope = nullptr;
@@ -70,6 +77,7 @@ struct CompileState {
     SourcePlace place;                   // the line being compiled
     ScriptTask* task = nullptr;          // declaration pass: current task
     ScriptClass* klass = nullptr;        // declaration pass: current class
+    std::vector<NamedVariable>* named = nullptr; // when set, every variable a word names goes there
 };
 
 struct SignalHandler {

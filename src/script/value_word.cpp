@@ -207,6 +207,8 @@ Value variable(Scope* scope, int kind, const char* name) {
     Value* cell = findVariable(*scope, kind, symbol, nullptr, true);
     // The array may clear or shrink; the compiled word keeps its cell.
     if (symbol && symbol->arrayBase) scriptHeap().pin(cell);
+    if (std::vector<NamedVariable>* named = script().compile.named; named && cell)
+        named->push_back({scope, kind, symbol});
     return reference(cell);
 }
 

@@ -75,10 +75,12 @@ bool showsText(const Picture& p, const std::string& text) {
     return false;
 }
 
+constexpr const char* kConfig = "BuildScreenW=320\r\nBuildScreenH=240\r\nBuildSupportMScene=1\r\nBuildForLUMO=1\r\n";
+
 class DevPlayTest : public GameFolderTest {
 protected:
     void SetUp() override {
-        commonFiles("BuildScreenW=320\r\nBuildScreenH=240\r\nBuildSupportMScene=1\r\nBuildForLUMO=1\r\n",
+        commonFiles(kConfig,
                     "data/_interface/loading\r\ndata/_interface/inventory\r\ndata/startup\r\ndata/cellar\r\n");
         file("data/_interface/game.script", "init {\n  set ##score 0\n}\n");
         scene("_interface/inventory", R"({"elements": {"item_key": {"I": ["key.png"], "D": [32, 32]}}})",
@@ -141,20 +143,24 @@ protected:
 
     // An edit of the game during a run: once the shot of the frame before
     // is written, change() rewrites files while the run stands still at
-    // frame; the run reloads then.
+    // frame; the run reloads then, forced by a reload line or left to what
+    // the watcher makes of the edit.
     struct Edit {
         int frame;
         std::function<void()> change;
     };
+    enum class Reload { Forced, ByWatcher };
 
     CommandResult playEditing(int frames, const std::string& input, std::initializer_list<Shot> shots,
-                              const std::vector<Edit>& edits) {
+                              const std::vector<Edit>& edits, Reload reload = Reload::Forced) {
         std::string lines = input;
         for (const Edit& edit : edits) {
             // The reload line comes in the frame the watcher sees the edit:
             // one reload for both.
             const std::string frame = std::to_string(edit.frame);
-            lines += frame + " wait " + marker(edit.frame) + "\n" + frame + " reload\n";
+            lines += frame + " wait " + marker(edit.frame) + "\n";
+            if (reload == Reload::Forced)
+                lines += frame + " reload\n";
             lines += std::to_string(edit.frame - 1) + " shot " + shot(("ready" + frame).c_str()) + "\n";
         }
         CommandResult result;
@@ -243,6 +249,54 @@ TEST_F(DevPlayTest, TheConsoleRunsStatementsInTheActiveSceneAndShowsPrintAndErro
     EXPECT_TRUE(showsText(picture(shot("history")), "] blorp"));
 }
 
+TEST_F(DevPlayTest, TheConsoleNamesWhatTheSceneDoesNotKnowAsTheCheckDoes) {
+    // Wide enough for whole messages on a line.
+    file("data/game.cfg", "BuildScreenW=640\r\nBuildScreenH=480\r\nBuildSupportMScene=1\r\nBuildForLUMO=1\r\n");
+    CommandResult result = playDev(140,
+                                   "100 key grave\n"
+                                   "101 text print @read_blueprint.state\n102 key return\n"
+                                   "103 text print $ghost.x ^item_lamp +attic\n104 key return\n"
+                                   "105 text print $lamp.x ^item_key.count @light_lamp.state\n106 key return\n",
+                                   {{120, "console"}});
+    ASSERT_EQ(result.status, 0) << result.err;
+    Picture console = picture(shot("console"));
+    for (const char* message : {"Task not defined: startup:read_blueprint", "element $ghost is not in scene startup",
+                                "item ^item_lamp is no item of the inventory scene",
+                                "scene +attic is no scene of data/scenes.cfg"})
+        EXPECT_TRUE(showsText(console, message)) << message;
+    // What it knows says nothing more.
+    EXPECT_TRUE(showsText(console, "220 0 Enabled"));
+    EXPECT_FALSE(showsText(console, "$lamp is"));
+}
+
+TEST_F(DevPlayTest, TheConsoleWrapsLongLinesAndShowsOverThePointer) {
+    constexpr uint32_t kPointerColour = 0xFF00FF;
+    file("data/scenes.cfg", "data/_interface/loading\r\ndata/_interface/inventory\r\ndata/_interface/pointers\r\n"
+                            "data/startup\r\ndata/cellar\r\n");
+    scene("_interface/pointers", R"({"elements": {"pointer_click": {"I": ["click.png"], "D": [16, 16], "Z": 1}}})", "");
+    image("data/_interface/pointers/click.png", "rgb(255,0,255)");
+    const std::string start = "the_start_of_a_line_longer_than_the_edge", end = "and_its_end_on_the_next_row";
+    const std::string typed = "print \"typed past the edge of the screen, not yet run\"";
+    CommandResult result = playDev(130,
+                                   "90 move 300 200\n100 key grave\n"
+                                   "101 text print \"" + start + " " + end + "\"\n102 key return\n"
+                                   "103 text " + typed + "\n",
+                                   {{95, "pointer"}, {120, "console"}});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(picture(shot("pointer")).at(303, 203), kPointerColour);
+    Picture console = picture(shot("console"));
+    EXPECT_NE(console.at(303, 203), kPointerColour);
+    // Printed and echoed, each broken at its space; the line being typed
+    // broken where it meets the edge.
+    EXPECT_TRUE(showsText(console, start));
+    EXPECT_TRUE(showsText(console, end));
+    EXPECT_TRUE(showsText(console, end + "\""));
+    const size_t columns = (320 - 4) / kDevCellWidth;
+    const std::string prompt = "] " + typed;
+    EXPECT_TRUE(showsText(console, prompt.substr(0, columns)));
+    EXPECT_TRUE(showsText(console, prompt.substr(columns)));
+}
+
 TEST_F(DevPlayTest, AnEditedSceneAndScriptShowAfterAReloadWhileTheGameStateStays) {
     CommandResult result = playEditing(
         300,
@@ -265,7 +319,8 @@ TEST_F(DevPlayTest, AnEditedSceneAndScriptShowAfterAReloadWhileTheGameStateStays
 }
 
 TEST_F(DevPlayTest, AScriptThatNoLongerCompilesKeepsItsLastGoodTextAndShowsItsErrorUntilItCompiles) {
-    const std::string error = "startup.script:30: This command cannot be used here!";
+    // The error is wrapped at the screen's edge, its place whole.
+    const std::string error = "data/startup/startup.script:30: This command cannot", errorEnd = "be used here!";
     CommandResult result =
         playEditing(400,
                     "95 key grave\n96 text set ##score 7\n97 key return\n98 key grave\n"
@@ -285,11 +340,92 @@ TEST_F(DevPlayTest, AScriptThatNoLongerCompilesKeepsItsLastGoodTextAndShowsItsEr
     EXPECT_EQ(broken.at(140, 120), kDoorColour);
     EXPECT_EQ(broken.at(60, 100), kLampColour);
     EXPECT_TRUE(showsText(broken, error));
+    EXPECT_TRUE(showsText(broken, errorEnd));
     // Saved again as it compiles: the new text runs and the error goes.
     Picture mended = picture(shot("mended"));
     EXPECT_EQ(mended.at(60, 100), kBackground);
     EXPECT_FALSE(showsText(mended, error));
     EXPECT_TRUE(showsText(picture(shot("state")), "score 7"));
+}
+
+TEST_F(DevPlayTest, AnEditorsTemporaryFilesAreNoChangeButTheFileTheyRenameOverIs) {
+    CommandResult result = playEditing(
+        330,
+        "240 key grave\n241 text set ##Mark 1\n242 key return\n243 key grave\n"
+        "300 key grave\n301 text print \"mark\" ##Mark\n302 key return\n",
+        {{230, "moved"}, {320, "console"}},
+        {{101,
+          [this] {
+              // sed -i writes a file of its own beside the scene and renames
+              // it over the scene.
+              CommandResult sed = runCommand("sed -i 's/\"X\": 100,/\"X\": -20,/' " +
+                                             shellQuote((game / "data/startup/_startup.scene").string()));
+              ASSERT_EQ(sed.status, 0) << sed.err;
+          }},
+         {251,
+          [this] {
+              // What vim and others leave beside a file, alone: no reload
+              // (it would forget ##Mark, which saved games leave out).
+              file("data/startup/4913", "");
+              std::filesystem::remove(game / "data/startup/4913");
+              file("data/startup/.startup.script.swp", "swap");
+              file("data/startup/startup.script~", roomScript(""));
+              file("data/startup/startup.script.tmp-4242", "aside");
+              std::filesystem::remove(game / "data/startup/startup.script.tmp-4242");
+          }}},
+        Reload::ByWatcher);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(picture(shot("moved")).at(140, 120), kDoorColour);
+    Picture console = picture(shot("console"));
+    EXPECT_TRUE(showsText(console, "changed: data/startup/_startup.scene"));
+    EXPECT_FALSE(showsText(console, "changed: data/startup/sed"));
+    EXPECT_TRUE(showsText(console, "mark 1"));
+}
+
+TEST_F(DevPlayTest, FoldersRenamedCopiedInOrMovedInReload) {
+    constexpr uint32_t kSignColour = 0xC02020, kCopiedColour = 0x20C020, kMovedColour = 0x2020C0;
+    file("data/startup/_startup.scene",
+         R"({"elements": {"bg": {"I": ["bg.png"], "D": [320, 240], "Z": 10},
+            "sign": {"I": ["data/startup/art/sign.png"], "D": [40, 40], "Y": -80, "Z": 5}}})");
+    file("data/startup/startup.script", "");
+    for (const char* folder : {"data/startup/art", "copied", "moved"})
+        std::filesystem::create_directories(game / folder);
+    image("data/startup/art/sign.png", "rgb(192,32,32)");
+    // Folders made outside data/, to come in whole.
+    image("copied/sign.png", "rgb(32,192,32)");
+    image("moved/sign.png", "rgb(32,32,192)");
+    const std::filesystem::path startup = game / "data/startup";
+    CommandResult result = playEditing(
+        560, "", {{95, "before"}, {230, "renamed"}, {380, "copied"}, {530, "moved"}},
+        {{101, [&] { std::filesystem::rename(startup / "art", startup / "gallery"); }},
+         {251, [&] { std::filesystem::copy(game / "copied", startup / "art", std::filesystem::copy_options::recursive); }},
+         {401,
+          [&] {
+              std::filesystem::rename(startup / "art", game / "gone");
+              std::filesystem::rename(game / "moved", startup / "art");
+          }}},
+        Reload::ByWatcher);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(picture(shot("before")).at(160, 40), kSignColour);
+    EXPECT_EQ(picture(shot("renamed")).at(160, 40), kBackground);
+    EXPECT_EQ(picture(shot("copied")).at(160, 40), kCopiedColour);
+    EXPECT_EQ(picture(shot("moved")).at(160, 40), kMovedColour);
+}
+
+TEST_F(DevPlayTest, AReloadGoesStraightBackToTheSceneWhenTheLoadingScreenWaitsForAClick) {
+    constexpr uint32_t kContinueColour = 0x0000C8;
+    file("data/game.cfg", std::string(kConfig) + "BuildClickAfterLoading=1\r\n");
+    file("data/_interface/loading/_loading.scene",
+         R"({"elements": {"loading_continue": {"I": ["continue.png"], "D": [320, 240], "Z": 1}}})");
+    image("data/_interface/loading/continue.png", "rgb(0,0,200)");
+    CommandResult result = playDev(400, "60 click 10 10\n160 reload\n265 click 260 120\n",
+                                   {{55, "waits"}, {150, "room"}, {260, "reloaded"}, {390, "cellar"}});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(picture(shot("waits")).at(60, 60), kContinueColour);
+    EXPECT_EQ(picture(shot("room")).at(60, 60), kBackground);
+    // No click is asked for again, and the author's next click is the game's.
+    EXPECT_EQ(picture(shot("reloaded")).at(60, 60), kBackground);
+    EXPECT_EQ(picture(shot("cellar")).at(60, 60), kCellarColour);
 }
 
 TEST_F(DevPlayTest, WithoutDevTheToolKeysReachTheGameAsBefore) {
