@@ -4,7 +4,6 @@
 #include "script/script_system.h"
 
 #include <algorithm>
-#include <compare>
 #include <map>
 #include <set>
 #include <tuple>
@@ -24,7 +23,11 @@ struct Source {
     Symbol* key = nullptr;
     ScriptElement* element = nullptr;
     std::vector<Symbol*> fill;
-    auto operator<=>(const Source&) const = default;
+    // The web build's library has no three-way comparison of vectors.
+    bool operator<(const Source& other) const {
+        return std::tie(kind, parameter, key, element, fill) <
+               std::tie(other.kind, other.parameter, other.key, other.element, other.fill);
+    }
 };
 
 // A text put into an element. In a function's summary the element or the
@@ -36,7 +39,10 @@ struct Put {
     int keyParameter = -1;
     bool filled = false;
     std::vector<Symbol*> fill;
-    auto operator<=>(const Put&) const = default;
+    bool operator<(const Put& other) const {
+        return std::tie(element, elementParameter, key, keyParameter, filled, fill) <
+               std::tie(other.element, other.elementParameter, other.key, other.keyParameter, other.filled, other.fill);
+    }
     bool known() const { return element && key; }
 };
 
