@@ -285,7 +285,9 @@ TEST_F(ProvePlayTest, LeavesAZoomZoneForWhatItLacks) {
 
 // The key sparkles in the panel from its find until its close-up is
 // done. No saved game holds particles, and a fresh run draws them from
-// other random numbers: the saves come back all the same.
+// other random numbers: the saves come back all the same. Once the key
+// has opened its close-up it grows under the pointer, which the loaded
+// game has had there for less time.
 TEST_F(ProvePlayTest, ASparklingItemComesBack) {
     makeCloseUpGame();
     CommandResult result = prove(" --saves");
