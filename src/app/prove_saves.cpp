@@ -17,6 +17,7 @@
 #include "game/profile_file.h"
 #include "game/save_state.h"
 #include "game/save_trace.h"
+#include "scene/particle_instance.h"
 #include "scene/scene.h"
 #include "scene/scene_registry.h"
 #include "script/interpreter.h"
@@ -31,8 +32,8 @@ namespace {
 // A channel that moves less than this is the same picture: software
 // rendering rounds the same quads alike, but what animates drifts.
 constexpr int kChannelTolerance = 24;
-// Regions of fewer pixels are sparks and dust of particle effects, whose
-// random numbers follow another path in a fresh run.
+// Regions of fewer pixels are specks that move by the engine's random
+// numbers, which follow another path in a fresh run.
 constexpr int kLeastRegion = 64;
 constexpr int kMostSettlingFrames = 1000;
 
@@ -121,11 +122,14 @@ std::string placeIn(const std::string& json, size_t position) {
 // text still typing (it goes on typing from where the save left it, while
 // the loaded game settles), and in the panel a found thing still lighting
 // up or its name still showing under it (the loaded game found nothing,
-// so it shows none). They wait no longer than kMostSettlingFrames.
+// so it shows none), and the item under the pointer still growing (the
+// loaded game has had it there for less time). They wait no longer than
+// kMostSettlingFrames.
 bool stillSettling(const MEngine& engine) {
-    if (engine.inventory)
-        for (const auto& item : engine.inventory->items)
-            if (item->tooltipTicks < item->tooltipDuration || item->glow != item->glowTarget)
+    if (const MInventory* inventory = engine.inventory.get())
+        for (const auto& item : inventory->items)
+            if (item->tooltipTicks < item->tooltipDuration || item->glow != item->glowTarget ||
+                item->highlight != (inventory->hovered(*item) ? 1.0f : 0.0f))
                 return true;
     if (engine.navigation)
         for (const MScene* scene : engine.navigation->updateScenes(true))
@@ -412,6 +416,7 @@ bool ProveDriver::checkingSave() {
         saveStage_ = saveStage_ == SaveStage::Saved ? SaveStage::PictureBefore : SaveStage::PictureAfter;
         renderState.pixelsUnseen = false;
         engine()->pointerLayerDrawn = false;
+        setParticlesDrawn(false);
         break;
     case SaveStage::RoundTrip: {
         const std::string scene = sceneName(*engine());
@@ -442,6 +447,7 @@ std::string ProveDriver::withUnsaved(const std::string& differs) const {
 void ProveDriver::saveCheckPresented(KGameWindow& window) {
     if (MEngine* running = engine())
         running->pointerLayerDrawn = true;
+    setParticlesDrawn(true);
     if (saveStage_ == SaveStage::PictureBefore) {
         before_ = readPicture(window);
         saveStage_ = SaveStage::RoundTrip;

@@ -4,9 +4,9 @@
 // counting down) has run. Both the game and the save loaded into a fresh
 // run of it (as a player who quits and continues gets it) then settle, and
 // are compared: what waits to run right after the load, the picture once
-// settled, beyond a small tolerance for what animates, and a save made
-// right after the load, byte for byte. The proof goes on from the loaded
-// game.
+// settled (without the pointer and particles, which no save holds), beyond
+// a small tolerance for what animates, and a save made right after the
+// load, byte for byte. The proof goes on from the loaded game.
 #pragma once
 
 #include <cstdint>

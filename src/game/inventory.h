@@ -177,6 +177,9 @@ public:
     InventoryItem* findItem(Symbol* name) const;
     // "Taken_object" when it holds an item.
     InventoryItem* takenItem() const;
+    // Under the pointer and not the one in the hand: its highlight grows
+    // towards 1, else it shrinks towards 0.
+    bool hovered(const InventoryItem& item) const;
 
     std::vector<std::unique_ptr<InventoryItem>> items;
     std::vector<InventoryPanel> panels;

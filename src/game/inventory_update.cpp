@@ -90,18 +90,21 @@ void MInventory::updatePanel(InventoryPanel& panel) {
     updateArrows(panel);
 }
 
+bool MInventory::hovered(const InventoryItem& item) const {
+    return pointer_.hoverItem == &item && takenItem() != &item;
+}
+
 void MInventory::updateItem(InventoryItem& item) {
     placeItem(item);
-    // Grows under the pointer, unless it is the one in the hand.
-    const bool hovered = pointer_.hoverItem == &item && takenItem() != &item;
-    item.highlight = hovered ? std::min(item.highlight + layout.highlightSpeed, 1.0f)
-                             : std::max(item.highlight - layout.highlightSpeed, 0.0f);
+    const bool underPointer = hovered(item);
+    item.highlight = underPointer ? std::min(item.highlight + layout.highlightSpeed, 1.0f)
+                                  : std::max(item.highlight - layout.highlightSpeed, 0.0f);
     updateUsable(item);
     item.particlesActive = false;
     const MScene* active = navigation_.activeScene;
     if (active && !above(active->readBack.inventoryHidden, 0.5) && state == kInventoryShown) {
         const InventoryItem& shown = item.replacement ? *item.replacement : item;
-        item.particlesActive = (hovered && item.highlight >= layout.particleThreshold) ||
+        item.particlesActive = (underPointer && item.highlight >= layout.particleThreshold) ||
                                (item.itemScene && shown.itemScene && shown.usable && plusIndication());
     }
     if (MElement* element = item.element) {

@@ -15,6 +15,8 @@ namespace glint {
 
 namespace {
 
+bool particlesDrawn = true;
+
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 float lerpPair(const float (&pair)[2], float t) { return lerp(pair[0], pair[1], t); }
@@ -78,9 +80,11 @@ FrameRect firstCell(const MImageAnim& image) {
 
 } // namespace
 
+void setParticlesDrawn(bool drawn) { particlesDrawn = drawn; }
+
 void MParticleInstance::draw(float opacity) const {
     KQuadBatch* batch = KQuadBatch::current();
-    if (!batch || !particles || !system)
+    if (!batch || !particles || !system || !particlesDrawn)
         return;
     const MImageAnim* image = imageOf(*system, owner, source);
     KTexture* texture = image ? image->texture->page()->image : nullptr;

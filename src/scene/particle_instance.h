@@ -76,6 +76,11 @@ private:
 MParticleInstance* takeParticleInstance(MParticleSystem* system);
 void giveBackParticleInstance(MParticleInstance* instance);
 
+// Whether instances draw their particles (they do unless told). The
+// pictures glint prove --saves compares leave them out: no saved game holds
+// particles, and a fresh run gives them other random numbers.
+void setParticlesDrawn(bool drawn);
+
 // Live particles and instances in the pools, for tests and benchmarks.
 size_t liveParticleCount();
 size_t liveParticleInstanceCount();

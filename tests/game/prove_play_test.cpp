@@ -100,6 +100,30 @@ protected:
         for (const char* part : {"glass", "face", "close"})
             image(std::string("data/startup/zz_clock/") + part + ".png", "rgb(60,60,80)");
     }
+    // The key found in the room has a close-up with a bow to turn, which
+    // ends the game. While the bow waits, the key sparkles in the panel
+    // with the hover system of the "particles" scene.
+    void makeCloseUpGame() {
+        makeInterface("data/_interface/particles\r\ndata/startup\r\ndata/item_key\r\n");
+        change("data/_interface/inventory/inventory.script", "take_key hand $item_key ? {\n  do {\n    take ^item_key",
+               "look_key hand $item_key ? {\n  do {\n    open +item_key");
+        change("data/_interface/inventory/inventory.script", "@take_key", "@look_key");
+        scene("_interface/particles", R"({"elements": {"ps_inventory_hover": {}}})", "");
+        file("data/_interface/particles/inventory_hover.particles",
+             "I spark.png\r\nE 30\r\nC 2\r\nH 1\r\nS 24 18\r\nT 24 18\r\nV 10\r\nD 0 360\r\nL 0.6\r\nX 8\r\nO A\r\n");
+        image("data/_interface/particles/spark.png", "rgb(255,255,160)");
+        scene("startup",
+              R"({"elements": {"bg": {"I": ["bg.png"], "D": [320, 240], "Z": 20},
+                 "key": {"I": ["key.png"], "D": [16, 16], "X": -100, "Y": -60, "Z": 5}}})",
+              "task find_key hand $key ? {\n  do {\n    hide $key\n    pick_item ^item_key\n    complete\n  }\n}\n"
+              "init {\n  set #Is_serializable 1\n  enable @find_key\n}\n");
+        scene("item_key", R"({"elements": {"bow": {"I": ["bow.png"], "D": [60, 60], "Z": 5}}})",
+              "def #Is_serializable 1\ntask turn hand $bow ? {\n  do {\n    complete\n    quit\n  }\n}\n"
+              "init {\n  enable @turn\n}\n");
+        image("data/startup/bg.png", "rgb(30,70,40)");
+        image("data/startup/key.png", "rgb(230,120,40)");
+        image("data/item_key/bow.png", "rgb(200,190,160)");
+    }
     // Replaces from with to in the game file at path.
     void change(const std::string& path, const std::string& from, const std::string& to) {
         std::string text = readFile(game / path);
@@ -257,6 +281,19 @@ TEST_F(ProvePlayTest, LeavesAZoomZoneForWhatItLacks) {
     EXPECT_NE(result.out.find("step 3 in zz_clock: put_back: click "), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("step 4 in startup: portal_hall: click "), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("step 8 in zz_clock: wind: take item_key at "), std::string::npos) << result.out;
+}
+
+// The key sparkles in the panel from its find until its close-up is
+// done. No saved game holds particles, and a fresh run draws them from
+// other random numbers: the saves come back all the same. Once the key
+// has opened its close-up it grows under the pointer, which the loaded
+// game has had there for less time.
+TEST_F(ProvePlayTest, ASparklingItemComesBack) {
+    makeCloseUpGame();
+    CommandResult result = prove(" --saves");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(lastLine(result.out), "finished in 3 steps") << result.out;
+    EXPECT_NE(result.out.find("step 2 in startup: look_key: click "), std::string::npos) << result.out;
 }
 
 // The clock game broken: the change of one of its scripts.
