@@ -24,7 +24,9 @@ struct Source {
     Symbol* key = nullptr;
     ScriptElement* element = nullptr;
     std::vector<Symbol*> fill;
-    auto operator<=>(const Source&) const = default;
+    // Spelled out: the web build's C++ library orders no vectors by <=>.
+    auto fields() const { return std::tie(kind, parameter, key, element, fill); }
+    bool operator<(const Source& other) const { return fields() < other.fields(); }
 };
 
 // A text put into an element. In a function's summary the element or the
@@ -36,7 +38,8 @@ struct Put {
     int keyParameter = -1;
     bool filled = false;
     std::vector<Symbol*> fill;
-    auto operator<=>(const Put&) const = default;
+    auto fields() const { return std::tie(element, elementParameter, key, keyParameter, filled, fill); }
+    bool operator<(const Put& other) const { return fields() < other.fields(); }
     bool known() const { return element && key; }
 };
 
