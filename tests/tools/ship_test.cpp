@@ -163,16 +163,17 @@ std::vector<std::string> zipListing(const fs::path& zip) {
     return names;
 }
 
-// The web folder has the page with the game's title, its icon and the
-// archive's size (to check that all of it arrived), the player as built,
-// the same archive as the desktop folder and the override files with the
-// list the page fetches them by; the zip holds the folder's contents at
-// its top, where hosts look for index.html.
+// The web folder has the page with the game's title, its icon, the
+// archive's size (to check that all of it arrived) and the number of
+// override files, the player as built, the same archive as the desktop
+// folder and the override files with the list the page fetches them by;
+// the zip holds the folder's contents at its top, where hosts look for
+// index.html.
 TEST(Ship, ForTheWebWritesThePageThePlayerAndTheGame) {
     TempDir dir;
     fs::path game = dir / "game", out = dir / "web", desktop = dir / "desktop";
     writeFile(game / "data" / "game.cfg", "BuildGameName=Fallback\n");
-    writeFile(game / "data" / "game_title.txt", "TitleCE=Tom & Jerry's <Cellar>\n");
+    writeFile(game / "data" / "game_title.txt", "TitleCE=Tom & Jerry's <Cellar> @ICON@\n");
     std::string icon = readFile(sourceDir() / "games/demo/data/_interface/pointers/pointer_hand.png");
     writeFile(game / "icon.png", icon);
     writeFile(game / "data_override" / "game.cfg", "BuildGameName=Override\n");
@@ -183,9 +184,14 @@ TEST(Ship, ForTheWebWritesThePageThePlayerAndTheGame) {
     ASSERT_EQ(made.status, 0) << made.err;
 
     std::string page = readFile(out / "index.html");
-    EXPECT_NE(page.find("<title>Tom &amp; Jerry&#39;s &lt;Cellar&gt;</title>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<title>Tom &amp; Jerry&#39;s &lt;Cellar&gt; @ICON@</title>"), std::string::npos) << page;
     EXPECT_NE(page.find("<link rel=\"icon\" type=\"image/png\" href=\"icon.png\">"), std::string::npos) << page;
-    EXPECT_EQ(page.find('@'), std::string::npos) << "a placeholder is left in\n" << page;
+    // The title keeps its own "@ICON@"; nothing else is left unfilled.
+    std::string rest = page;
+    for (size_t at = rest.find("@ICON@</"); at != std::string::npos; at = rest.find("@ICON@</"))
+        rest.erase(at, 6);
+    EXPECT_EQ(rest.find('@'), std::string::npos) << "a placeholder is left in\n" << page;
+    EXPECT_NE(page.find("<meta name=\"glint-override-files\" content=\"2\">"), std::string::npos) << page;
     std::string size = std::to_string(fs::file_size(out / "data.pak"));
     EXPECT_NE(page.find("<meta name=\"glint-archive-size\" content=\"" + size + "\">"), std::string::npos) << page;
     EXPECT_EQ(readFile(out / "icon.png"), icon);
@@ -219,10 +225,68 @@ TEST(Ship, ForTheWebFindsThePlayerInTheWebBuildFolder) {
                                     shellQuote((dir / "out").string()) + " --web");
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(readFile(dir / "out" / "glint.js"), "// the player's glue\n");
-    EXPECT_NE(readFile(dir / "out" / "index.html").find("<title>Plain</title>"), std::string::npos);
+    std::string page = readFile(dir / "out" / "index.html");
+    EXPECT_NE(page.find("<title>Plain</title>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<meta name=\"glint-override-files\" content=\"0\">"), std::string::npos) << page;
     EXPECT_FALSE(fs::exists(dir / "out" / "files.json"));
     EXPECT_FALSE(fs::exists(dir / "out" / "data_override"));
 }
+
+struct PageLanguage {
+    const char* name;
+    const char* language;  // of data/language.txt
+    const char* supported; // BuildSupportedLanguages
+    const char* lang;      // of the page's html element
+    const char* start;     // the button that starts the game
+};
+
+// The German table holds markup, the game's placeholder "#" and a
+// template's placeholder; it lacks the text of the running download.
+const PageLanguage kPageLanguages[] = {
+    {"Chosen", "de", "en,de", "de", "Los &lt;jetzt&gt; &amp; gleich"},
+    {"NotSupported", "de", "en,fr", "en", "Play"},
+    {"NoneChosen", "", "en,de", "en", "Play"},
+    {"WithRegion", "pt_BR", "pt_BR", "pt-BR", "Click to play"},
+};
+
+void PrintTo(const PageLanguage& value, std::ostream* out) { *out << value.name; }
+
+class ShipPageLanguage : public ::testing::TestWithParam<PageLanguage> {};
+
+// The page speaks the language the player would play in: its texts come
+// from that language's table, escaped, with English where the table has
+// none, and its lang names the language.
+TEST_P(ShipPageLanguage, TakesTheTextsOfTheGamesLanguage) {
+    const PageLanguage& want = GetParam();
+    TempDir dir;
+    fs::path game = dir / "game", out = dir / "web";
+    writeFile(game / "data" / "game.cfg", std::string("BuildLocalizationReplaceChar=#\nBuildSupportedLanguages=") +
+                                             want.supported + "\n");
+    writeFile(game / "data" / "game_title.txt", "TitleCE=Game\n");
+    writeFile(game / "data" / "language.txt", std::string("Language=") + want.language + "\n");
+    writeFile(game / "data" / "_localization.txt", "web_click_to_play\tPlay\n");
+    writeFile(game / "data" / "_localization_de.txt",
+              "web_click_to_play\tLos <jetzt> & gleich\nweb_loading_part\tLade # von #\n"
+              "web_try_again\tNoch einmal @web_close@\n");
+    CommandResult made = ship(shellQuote(game.string()) + " " + shellQuote(out.string()) + " --web --engine " +
+                              shellQuote(fakeWebEngine(dir / "engine").string()));
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::string page = readFile(out / "index.html");
+    EXPECT_NE(page.find("<html lang=\"" + std::string(want.lang) + "\">"), std::string::npos) << page;
+    EXPECT_NE(page.find(">" + std::string(want.start) + "</button>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<p data-key=\"web_loading_amount\" data-placeholder=\"%\">Loading… %</p>"), std::string::npos)
+        << page;
+    if (std::string(want.lang) == "de") {
+        EXPECT_NE(page.find("<p data-key=\"web_loading_part\" data-placeholder=\"#\">Lade # von #</p>"),
+                  std::string::npos)
+            << page;
+        EXPECT_NE(page.find(">Noch einmal @web_close@</button>"), std::string::npos) << page;
+        EXPECT_NE(page.find("aria-label=\"Close\""), std::string::npos) << page;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ShipPageLanguage, ::testing::ValuesIn(kPageLanguages),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What is shipped is read through links: one that leaves the game folder
 // would upload a file of the author's machine. Each such link is named,

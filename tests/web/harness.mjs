@@ -74,6 +74,33 @@ export function serve(folder, routes = {}) {
   });
 }
 
+// A route that streams file in pieces, with or without its length.
+export function streamedFile(file, withLength) {
+  return (req, res) => {
+    const bytes = fs.readFileSync(file);
+    res.writeHead(200, withLength ? { 'Content-Length': bytes.length } : {});
+    let at = 0;
+    const next = () => {
+      if (at >= bytes.length)
+        return res.end();
+      res.write(bytes.subarray(at, at + 65536));
+      at += 65536;
+      setTimeout(next, 2);
+    };
+    next();
+  };
+}
+
+// A route that sends half of file, then closes the connection: without a
+// length or a chunked body, that is how a whole body ends too.
+export function cutFile(file) {
+  return (req, res) => {
+    const bytes = fs.readFileSync(file);
+    req.socket.write('HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n');
+    req.socket.end(bytes.subarray(0, bytes.length >> 1));
+  };
+}
+
 // --- the browser ------------------------------------------------------
 
 const kFlags = [
@@ -82,6 +109,15 @@ const kFlags = [
   '--autoplay-policy=no-user-gesture-required', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
   '--remote-debugging-pipe', '--window-size=1024,768',
 ];
+
+// A browser profile whose settings block every site's data, as a player
+// can set it.
+export function blockingProfile(folder) {
+  fs.mkdirSync(path.join(folder, 'Default'), { recursive: true });
+  fs.writeFileSync(path.join(folder, 'Default', 'Preferences'),
+    JSON.stringify({ profile: { default_content_setting_values: { cookies: 2 } } }));
+  return folder;
+}
 
 export class Browser {
   // userDataDir: a fresh folder unless a test reopens one (a player coming

@@ -6,7 +6,7 @@
 // it changes.
 import fs from 'node:fs';
 import path from 'node:path';
-import { check, shipWeb, sourceDir, webTest } from './harness.mjs';
+import { check, cutFile, shipWeb, sourceDir, streamedFile, webTest } from './harness.mjs';
 
 // Chromium has no switch that takes WebAssembly away: the page's global
 // goes before the page runs.
@@ -25,33 +25,11 @@ async function expectMessage(context, url, { lacks, flags, prelude }) {
   check(!shown.engine, `without ${lacks} the page still loads the engine`);
 }
 
-// Streams data.pak in pieces, with or without its length.
-function streamedPak(file, withLength) {
-  return (req, res) => {
-    const bytes = fs.readFileSync(file);
-    res.writeHead(200, withLength ? { 'Content-Length': bytes.length } : {});
-    let at = 0;
-    const next = () => {
-      if (at >= bytes.length)
-        return res.end();
-      res.write(bytes.subarray(at, at + 65536));
-      at += 65536;
-      setTimeout(next, 2);
-    };
-    next();
-  };
-}
-
-// Half the archive, then the connection closes: without a length or a
-// chunked body, that is how a whole body ends too. Whole once mended.
+// Half the archive, then the connection closes, which no length betrays.
+// Whole once mended.
 function cutPak(file, mended) {
-  return (req, res) => {
-    const bytes = fs.readFileSync(file);
-    if (mended.now)
-      return streamedPak(file, false)(req, res);
-    req.socket.write('HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n');
-    req.socket.end(bytes.subarray(0, bytes.length >> 1));
-  };
+  const half = cutFile(file), whole = streamedFile(file, false);
+  return (req, res) => (mended.now ? whole : half)(req, res);
 }
 
 async function cutShort(context, out) {
@@ -78,7 +56,7 @@ async function cutShort(context, out) {
 
 async function playerStart(context, out, withLength) {
   const pak = path.join(out, 'data.pak');
-  const server = await context.serve(out, { '/data.pak': streamedPak(pak, withLength) });
+  const server = await context.serve(out, { '/data.pak': streamedFile(pak, withLength) });
   const page = await (await context.browser()).newPage();
   await page.open(server.url, null);
   const ready = await page.waitFor((state) => state.phase === 'ready', { what: 'loading' });

@@ -5,9 +5,8 @@
 // disk ("SaveResult" -2, "Profile_version" none). The game names a
 // profile, saves it half a second in, and logs what it heard into its
 // player's folder.
-import fs from 'node:fs';
 import path from 'node:path';
-import { check, shipWeb, webTest } from './harness.mjs';
+import { blockingProfile, check, shipWeb, webTest } from './harness.mjs';
 import { GameFolder } from './games.mjs';
 
 function makeGame(folder) {
@@ -20,15 +19,6 @@ function makeGame(folder) {
   game.image('data/startup/bg.png', 'rgb(60,120,60)');
   game.scene('startup', '{"elements": {"bg": {"I": ["bg.png"], "D": [160, 120], "Z": 10}}}',
     'init {\n  set #Is_serializable 1\n  after 0.5 {\n    save_new_profile\n  }\n}\n');
-  return folder;
-}
-
-// A browser profile whose settings block every site's data, as a player
-// can set it.
-function blockingProfile(folder) {
-  fs.mkdirSync(path.join(folder, 'Default'), { recursive: true });
-  fs.writeFileSync(path.join(folder, 'Default', 'Preferences'),
-    JSON.stringify({ profile: { default_content_setting_values: { cookies: 2 } } }));
   return folder;
 }
 

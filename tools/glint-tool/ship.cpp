@@ -183,28 +183,40 @@ bool copyFile(const fs::path& from, const fs::path& to) {
     return !error ? true : fail("cannot copy '" + from.string() + "': " + error.message());
 }
 
-// The page, the web player, the icon the page shows and, for a game with
-// override files, the list the page fetches them by (a static host lists
-// no folders).
-bool writeWebFiles(const ShipRequest& request, const std::string& title) {
+// The list the page fetches the override files by (a static host lists
+// no folders), and their number for the page.
+bool writeOverrideList(const ShipRequest& request, WebPage& page) {
+    fs::path override = request.outDir / "data_override";
+    if (!fs::is_directory(override))
+        return true;
+    std::vector<std::string> overrides = overrideFilePaths(override);
+    page.overrideFiles = overrides.size();
+    return writeText(request.outDir / "files.json", overrideFileList(overrides), fs::perms(0644));
+}
+
+// The page, in the game's language, the web player, the icon the page
+// shows and the list of the override files.
+bool writeWebFiles(const ShipRequest& request, const ShippedGame& game) {
     std::string error;
     fs::path engine = findWebEngine(request.engineDir, error);
-    if (engine.empty() || !writeGameIcon(request.gameDir, title, request.outDir / kShipIcon, error))
+    if (engine.empty() || !writeGameIcon(request.gameDir, game.title, request.outDir / kShipIcon, error))
         return fail(error);
+    WebPage page;
+    page.title = game.title;
+    page.iconName = kShipIcon;
+    page.language = game.language;
+    page.placeholder = game.placeholder;
+    page.texts = game.texts;
     std::error_code sizeError;
-    uintmax_t archiveSize = fs::file_size(request.outDir / "data.pak", sizeError);
+    page.archiveSize = fs::file_size(request.outDir / "data.pak", sizeError);
     if (sizeError)
         return fail("cannot read the size of '" + (request.outDir / "data.pak").string() + "'");
     const fs::perms file = fs::perms(0644);
-    bool written = writeText(request.outDir / "index.html", webIndexPage(title, kShipIcon, archiveSize), file) &&
-                   writeText(request.outDir / "page.js", webPageText("page.js"), file) &&
-                   writeText(request.outDir / "page.css", webPageText("page.css"), file) &&
-                   copyFile(engine / "glint.js", request.outDir / "glint.js") &&
-                   copyFile(engine / "glint.wasm", request.outDir / "glint.wasm");
-    fs::path override = request.outDir / "data_override";
-    if (written && fs::is_directory(override))
-        written = writeText(request.outDir / "files.json", overrideFileList(override), file);
-    return written;
+    return writeOverrideList(request, page) && writeText(request.outDir / "index.html", webIndexPage(page), file) &&
+           writeText(request.outDir / "page.js", webPageText("page.js"), file) &&
+           writeText(request.outDir / "page.css", webPageText("page.css"), file) &&
+           copyFile(engine / "glint.js", request.outDir / "glint.js") &&
+           copyFile(engine / "glint.wasm", request.outDir / "glint.wasm");
 }
 
 // The folder's contents at the top of the zip, where web hosts look for
@@ -229,15 +241,17 @@ bool writeTarball(const ShipRequest& request) {
 }
 
 bool shipGame(const ShipRequest& request) {
-    std::string title = gameWindowTitle(request.gameDir.string());
-    if (title.empty())
+    std::vector<std::string> textKeys = request.web ? webPageTextKeys() : std::vector<std::string>();
+    ShippedGame game = readShippedGame(request.gameDir.string(), textKeys);
+    if (game.title.empty())
         return fail("cannot read the game in '" + request.gameDir.string() + "'");
     PakRequest pak{(request.outDir / "data.pak").string(), request.gameDir.string(), false, request.encrypt};
     if (createPak(pak) != 0 || !copyOverride(request))
         return false;
     if (request.web)
-        return writeWebFiles(request, title) && (!request.tar || writeZip(request));
-    return copyPlayer(request.outDir) && writeDesktopFiles(request, title) && (!request.tar || writeTarball(request));
+        return writeWebFiles(request, game) && (!request.tar || writeZip(request));
+    return copyPlayer(request.outDir) && writeDesktopFiles(request, game.title) &&
+           (!request.tar || writeTarball(request));
 }
 
 // No half-made folder is left behind to be mistaken for a game; a folder

@@ -7,18 +7,41 @@
 #include "engine/system/system.h"
 #include "resource/configuration.h"
 #include "script/symbol.h"
+#include "text/localization.h"
 
 namespace glint::tool {
 
-std::string gameWindowTitle(const std::string& gameDir) {
+namespace {
+
+// As get_local_text takes it: the first character of the setting. A
+// character beyond ASCII would cut the page's UTF-8 texts apart.
+char placeholderOf(const MConfiguration& config) {
+    Symbol* chosen = config.getString(sym::BuildLocalizationReplaceChar(), nullptr);
+    unsigned char first = chosen ? static_cast<unsigned char>(chosen->text[0]) : 0;
+    return first > 0 && first < 0x80 ? static_cast<char>(first) : '%';
+}
+
+} // namespace
+
+ShippedGame readShippedGame(const std::string& gameDir, const std::vector<std::string>& textKeys) {
+    ShippedGame game;
     if (!systemInit(gameDir.c_str()))
-        return "";
+        return game;
     resourceMountArchive(resolveDataPath("data.pak"));
     initSymbols();
     MConfiguration config(kGameConfigPath);
     loadGameConfiguration(config);
     GameSettings settings = readGameSettings(config);
-    return windowTitleForGame(settings, languageForGame(config).suffix);
+    LanguageChoice language = languageForGame(config);
+    game.title = windowTitleForGame(settings, language.suffix);
+    game.language = language.language;
+    game.placeholder = placeholderOf(config);
+    loadLocalization(config, language.suffix.c_str());
+    for (const std::string& key : textKeys) {
+        if (const char* text = localizedText(intern(key.c_str())))
+            game.texts[key] = text;
+    }
+    return game;
 }
 
 } // namespace glint::tool

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,32 @@ std::vector<std::filesystem::path> webEngineFolders(const std::filesystem::path&
 // naming every folder tried when none does.
 std::filesystem::path findWebEngine(const std::filesystem::path& given, std::string& error);
 
-// index.html: the page's template with the title (escaped for HTML), the
-// icon's file name and the archive's size in bytes put in (the page checks
-// that the whole archive arrived).
-std::string webIndexPage(const std::string& title, const std::string& iconName, uintmax_t archiveSize);
+// The keys under which a game's localization table translates the page's
+// own texts, in the page's order.
+std::vector<std::string> webPageTextKeys();
 
-// files.json: the paths of the regular files below folder, relative to it
-// with "/" between parts, sorted, as a JSON array of strings.
-std::string overrideFileList(const std::filesystem::path& folder);
+// What index.html says of the game beside the page's fixed parts.
+struct WebPage {
+    std::string title;
+    std::string iconName;
+    uintmax_t archiveSize = 0; // the page checks that the whole archive arrived
+    size_t overrideFiles = 0;  // none: the page asks for no list of them
+    std::string language;      // the game's; empty: its default tables
+    char placeholder = '%';    // what stands for an argument in the game's texts
+    // The game's texts for the page's keys; a key without one keeps its
+    // English.
+    std::map<std::string, std::string> texts;
+};
+
+// index.html: the page's template with everything of page put in, each
+// text escaped for HTML.
+std::string webIndexPage(const WebPage& page);
+
+// The paths of the regular files below folder, relative to it with "/"
+// between parts, sorted.
+std::vector<std::string> overrideFilePaths(const std::filesystem::path& folder);
+
+// files.json: those paths as a JSON array of strings.
+std::string overrideFileList(const std::vector<std::string>& paths);
 
 } // namespace glint::tool

@@ -3,7 +3,8 @@
 // browser's storage and starts the engine on a click (browsers let sound
 // start only from one). Everything is fetched by relative URL, so the
 // folder plays from any static host. Every error it shows offers to try
-// again.
+// again. What it says is in the game's language: glint-tool ship --web
+// wrote its texts into index.html.
 (function () {
   'use strict';
 
@@ -25,6 +26,32 @@
   var againButton = document.getElementById('again');
   var notice = document.getElementById('notice');
   var canvas = document.getElementById('canvas');
+  var texts = document.getElementById('texts');
+
+  // A text of the page in the game's language, as glint-tool wrote it into
+  // the page, each placeholder taking the next argument (those without one
+  // vanish, as in the game's own texts).
+  function text(key) {
+    var item = texts.content.querySelector('[data-key="' + key + '"]');
+    if (!item)
+      return key;
+    var parts = item.textContent.split(item.getAttribute('data-placeholder'));
+    var out = parts[0];
+    for (var i = 1; i < parts.length; ++i)
+      out += (i < arguments.length ? String(arguments[i]) : '') + parts[i];
+    return out;
+  }
+
+  // Numbers as the game's language writes them; a language the browser
+  // cannot name as a locale writes them as English does.
+  var decimal = (function () {
+    var options = {minimumFractionDigits: 1, maximumFractionDigits: 1};
+    try {
+      return new Intl.NumberFormat(document.documentElement.lang, options);
+    } catch (unknown) {
+      return new Intl.NumberFormat('en', options);
+    }
+  })();
 
   function keep(line) {
     if (state.log.length >= kLogLines)
@@ -32,15 +59,15 @@
     state.log.push(line);
   }
 
-  function say(text) {
-    statusLine.textContent = text;
+  function say(message) {
+    statusLine.textContent = message;
   }
 
-  function stop(text) {
-    state.error = text;
-    keep('Page: ' + text + ', ERROR');
+  function stop(message) {
+    state.error = message;
+    keep('Page: ' + message + ', ERROR');
     statusLine.className = 'error';
-    say(text);
+    say(message);
     bar.hidden = true;
     startButton.hidden = true;
     againButton.hidden = false;
@@ -49,9 +76,9 @@
   }
 
   // Shown over the game as well: a warning the player must not miss.
-  function warn(text) {
-    keep('Page: ' + text + ', WARNING');
-    document.getElementById('notice-text').textContent = text;
+  function warn(message) {
+    keep('Page: ' + message + ', WARNING');
+    document.getElementById('notice-text').textContent = message;
     notice.hidden = false;
   }
 
@@ -67,7 +94,7 @@
   }
 
   function megabytes(bytes) {
-    return (bytes / 1048576).toFixed(1) + ' MB';
+    return text('web_megabytes', decimal.format(bytes / 1048576));
   }
 
   function showProgress(received, total) {
@@ -76,26 +103,31 @@
     if (total > 0 && received <= total) {
       bar.className = '';
       fill.style.width = (100 * received / total).toFixed(1) + '%';
-      say('Loading… ' + megabytes(received) + ' of ' + megabytes(total));
+      say(text('web_loading_part', megabytes(received), megabytes(total)));
     } else {
       // No length, or a compressed one that the bytes outgrow.
       bar.className = 'unknown';
-      say('Loading… ' + megabytes(received));
+      say(text('web_loading_amount', megabytes(received)));
     }
   }
 
-  // The size glint-tool wrote into the page; 0 for a page made by hand.
+  // A count glint-tool wrote into the page; null for a page made by hand.
+  function shipped(name) {
+    var meta = document.querySelector('meta[name="' + name + '"]');
+    var count = meta ? Number(meta.getAttribute('content')) : NaN;
+    return count >= 0 && Math.floor(count) === count ? count : null;
+  }
+
+  // The archive's size in bytes; 0 when unknown.
   function archiveSize() {
-    var meta = document.querySelector('meta[name="glint-archive-size"]');
-    var size = meta ? Number(meta.getAttribute('content')) : 0;
-    return size > 0 && Math.floor(size) === size ? size : 0;
+    return shipped('glint-archive-size') || 0;
   }
 
   // A host that sends no length ends the body by closing the connection,
   // so a cut connection looks like a whole archive: its size tells.
   function checkWhole(url, bytes, size) {
     if (size && bytes.length !== size)
-      throw new Error(url + ' arrived incomplete (' + bytes.length + ' of ' + size + ' bytes)');
+      throw new Error(text('web_incomplete', url, bytes.length, size));
     return bytes;
   }
 
@@ -142,9 +174,14 @@
       path.split('/').every(function (name) { return name !== '' && name !== '.' && name !== '..'; });
   }
 
+  // A game shipped without override files has no list to ask for. A page
+  // made by hand asks, and takes a list that is not there for none.
   function overrideFiles() {
+    var count = shipped('glint-override-files');
+    if (count === 0)
+      return Promise.resolve([]);
     return fetch('files.json').then(function (response) {
-      if (response.status === 404)
+      if (response.status === 404 && count === null)
         return [];
       if (!response.ok)
         throw new Error('files.json: ' + response.status + ' ' + response.statusText);
@@ -166,8 +203,8 @@
     FS.writeFile(path, bytes, {canOwn: true});
   }
 
-  function decodeBase64(text) {
-    var binary = atob(text);
+  function decodeBase64(encoded) {
+    var binary = atob(encoded);
     var bytes = new Uint8Array(binary.length);
     for (var i = 0; i < binary.length; ++i)
       bytes[i] = binary.charCodeAt(i);
@@ -258,7 +295,7 @@
     if (store.warned)
       return;
     store.warned = true;
-    warn('This browser does not keep this game\'s progress: saved games end when the page closes.');
+    warn(text('web_no_saves'));
   }
 
   // The player's files must be in place before the engine reads its
@@ -475,8 +512,8 @@
       canvas: canvas,
       noInitialRun: true,
       preRun: [setEnvironment],
-      print: function (text) { keep(text); console.log(text); },
-      printErr: function (text) { keep(text); console.warn(text); },
+      print: function (line) { keep(line); console.log(line); },
+      printErr: function (line) { keep(line); console.warn(line); },
       onRuntimeInitialized: resolve,
       glintSyncing: 0, // store writes issued and not done (tests wait for 0)
       glintStore: {changed: storeChanges, outcome: writtenOutcome},
@@ -484,11 +521,11 @@
       onExit: function (status) {
         state.exitCode = status;
         state.phase = 'exited';
-        say('The game has ended. Reload the page to play again.');
+        say(text('web_ended'));
         cover.className = '';
         cover.hidden = false;
       },
-      onAbort: function (what) { stop('The game stopped: ' + what); },
+      onAbort: function (what) { stop(text('web_stopped', what)); },
     };
     if (test && test.frameTimes)
       timeFrames();
@@ -497,7 +534,7 @@
   function loadEngine() {
     var script = document.createElement('script');
     script.src = 'glint.js';
-    script.onerror = function () { stop('Could not load glint.js'); };
+    script.onerror = function () { stop(text('web_player_failed')); };
     document.body.appendChild(script);
   }
 
@@ -534,7 +571,7 @@
         else
           waitForClick();
       })
-      .catch(function (error) { stop('Could not load the game: ' + (error && error.message || error)); });
+      .catch(function (error) { stop(text('web_load_failed', error && error.message || error)); });
   }
 
   canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
@@ -550,13 +587,13 @@
 
   var missing = missingFeature();
   if (missing) {
-    stop('This game needs ' + missing + ', which this browser does not offer or has turned off.');
+    stop(text('web_needs', missing));
     return;
   }
   holdGame().then(function (held) {
     if (held)
       load();
     else
-      stop('This game is already open in another tab or window. Close it there, then try again.');
+      stop(text('web_already_open'));
   });
 })();
