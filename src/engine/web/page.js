@@ -549,15 +549,25 @@
     if (!navigator.locks)
       return Promise.resolve(true);
     var name = 'glint ' + location.pathname.replace(/[^/]*$/, '');
-    return new Promise(function (resolve) {
+    // A page of the game closed a moment ago gives its lock back a moment
+    // later: the lock is asked for again for a while before the game counts
+    // as open elsewhere.
+    var tries = 12;
+    function ask(resolve) {
       navigator.locks.request(name, {ifAvailable: true}, function (lock) {
-        resolve(!!lock);
+        if (lock)
+          resolve(true);
+        else if (--tries > 0)
+          setTimeout(function () { ask(resolve); }, 250);
+        else
+          resolve(false);
         return lock && new Promise(function () {});
       }).catch(function (error) {
         keep('Page: no lock for the game (' + error.name + ')');
         resolve(true);
       });
-    });
+    }
+    return new Promise(ask);
   }
 
   function load() {
