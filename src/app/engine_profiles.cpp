@@ -15,6 +15,7 @@ void MEngine::createProfiles() {
     ProfileSettings settings{app.userFolder, app.settings.profilesListExt, app.settings.savegameExt,
                              app.settings.supportIngameSaves};
     profiles = std::make_unique<MProfiles>(settings, script_->global(), [this] { return saveWorld(); });
+    profiles->waitForWrites = app.driver != nullptr; // headless runs repeat exactly
     registerProfileCommands(profiles.get(), navigation.get());
 }
 

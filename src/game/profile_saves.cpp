@@ -84,6 +84,8 @@ void MProfiles::checkSaveOutcome() {
     SaveWriter* writer = SaveWriter::active();
     if (awaitedSave_.empty() || !writer)
         return;
+    if (waitForWrites)
+        writer->finish();
     switch (writer->outcome(awaitedSave_)) {
     case WriteOutcome::Pending: return;
     case WriteOutcome::Written: saveWritten(); return;

@@ -85,6 +85,10 @@ public:
     void checkSaveOutcome();
     // Waits for the save on its way, then checkSaveOutcome.
     void settleSave();
+    // A driven run learns a save's outcome at the first tick after it, so
+    // that it repeats exactly whatever the disk's pace (see
+    // checkSaveOutcome).
+    bool waitForWrites = false;
     // The slot's file read whole, nothing applied: 0, kSaveMissing or
     // kSaveDamaged. A damaged file is set aside and its good ".tmp" copy,
     // if any, takes its place.
