@@ -1,8 +1,9 @@
 // The sample game's sound and particle effects in the headless player: the
 // menu's tune, the tick of a click, the cottage's tune taking over and the
-// sea coming in, as the disk driver hears them; and the glimmer round an inventory item under
-// the pointer. Both start the game the way its proof does, so that they
-// follow the menu wherever it leads before the first room.
+// sea coming in, as the capture hears them at the game's pace; and the
+// glimmer round an inventory item under the pointer. Both start the game
+// the way its proof does, so that they follow the menu wherever it leads
+// before the first room.
 #include "sound/audio_analysis.h"
 #include "support/image_compare.h"
 #include "support/test_support.h"
@@ -87,7 +88,7 @@ TEST(DemoEffects, TheMenuPlaysItsTuneAClickTicksAndTheCottageTuneAndTheSeaTakeOv
     Start start = newGame();
     std::string capture = (out / "capture.raw").string();
     CommandResult result = playDemo(out, start.input, start.lastFrame + 700,
-                                    "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + shellQuote(capture) + " ");
+                                    "GLINT_SOUND_CAPTURE=" + shellQuote(capture) + " ");
     ASSERT_EQ(result.status, 0) << result.err;
     std::vector<Heard> heard = listen(pcmOf(readFile(capture)));
     ASSERT_GT(heard.size(), 50u);

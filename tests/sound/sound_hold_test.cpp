@@ -6,19 +6,21 @@
 #include "resource/resource_manager.h"
 #include "resource/sound_file.h"
 
-#include <chrono>
-#include <thread>
+#include <cstdlib>
 
 using namespace glint;
 using namespace glint::test;
 
 namespace {
 
+// The output is the capture, which plays only the time the test gives it.
 class SoundHoldTest : public EngineFixture {
 protected:
+    void SetUp() override { setenv("GLINT_SOUND_CAPTURE", (game / "capture.raw").c_str(), 1); }
     void TearDown() override {
         app.reset();
         soundShutdown();
+        unsetenv("GLINT_SOUND_CAPTURE");
     }
     bool loaded(MEngine& engine, const char* path) {
         auto* file = static_cast<MSoundFile*>(engine.resources.find(path));
@@ -49,9 +51,8 @@ TEST_F(SoundHoldTest, APlayedSoundIsLetGoFiveSecondsAfterItEnds) {
         engine.advanceBy(10);
     ASSERT_TRUE(loaded(engine, bell)) << "the hall rang the bell";
     EXPECT_TRUE(loaded(engine, hum)) << "kept on through the switch";
-    // The output plays in real time while the game's ticks here take
-    // none: the bell ends while the game stands still.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // The bell ends while the game stands still.
+    advanceSoundCapture(400);
     advance(engine, 450);
     EXPECT_TRUE(loaded(engine, bell)) << "4.5 s after it ended";
     advance(engine, 100);

@@ -1,5 +1,9 @@
-// The sound output heard through SDL's disk driver: every test plays into
-// the one capture file of the run and listens to what it appended.
+// The sound output as tests hear it. The capture (GLINT_SOUND_CAPTURE)
+// mixes exactly the time a test lets pass, so levels, loops and pauses are
+// judged on the same samples however busy the machine is; SDL's disk
+// driver plays the same output on its own threads, for the tests of those
+// threads. Each suite plays into the one file of its run, and each test
+// listens to what it appended.
 #include "audio_analysis.h"
 #include "engine/resources/resource.h"
 #include "engine/sound/sound_object.h"
@@ -24,10 +28,16 @@ double gainOf(int32_t millibels) { return std::pow(10.0, millibels / 2000.0); }
 
 class SoundOutputTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    // The suite's output: the capture, or SDL's disk driver with its threads.
+    static void openOutput(bool captured) {
         folder = new TempDir;
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", (*folder / "capture.raw").c_str(), 1);
+        if (captured) {
+            setenv("GLINT_SOUND_CAPTURE", capturePath().c_str(), 1);
+        } else {
+            unsetenv("GLINT_SOUND_CAPTURE");
+            setenv("SDL_AUDIODRIVER", "disk", 1);
+            setenv("SDL_DISKAUDIOFILE", capturePath().c_str(), 1);
+        }
         resourceInit();
         struct Fixture {
             const char* name;
@@ -53,23 +63,23 @@ protected:
         delete folder;
     }
     static std::string path(const char* name) { return (*folder / name).string(); }
+    static std::string capturePath() { return path("capture.raw"); }
 
     void SetUp() override { mark_ = captured(); }
     static size_t captured() {
         std::error_code error;
-        auto size = std::filesystem::file_size(*folder / "capture.raw", error);
+        auto size = std::filesystem::file_size(capturePath(), error);
         return error ? 0 : static_cast<size_t>(size);
     }
-    // Waits, then gives the stereo samples appended since the last call
-    // (or the test's start).
-    std::vector<int16_t> listen(double seconds) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    // The stereo samples appended since the last call (or the test's start).
+    std::vector<int16_t> heard() {
         size_t end = captured() & ~size_t{3};
-        std::string bytes = readFile(*folder / "capture.raw").substr(mark_, end - mark_);
+        std::string bytes = readFile(capturePath()).substr(mark_, end - mark_);
         mark_ = end;
         return pcmOf(bytes);
     }
-    // The last quarter second: clear of the output's latency.
+    // The last quarter second of a channel: clear of the moment a change
+    // took effect.
     static std::vector<double> tail(const std::vector<int16_t>& pcm, int channel, double seconds = 0.25) {
         size_t frames = pcm.size() / 2, want = static_cast<size_t>(seconds * kCaptureRate);
         return channelOf(pcm, channel, frames > want ? frames - want : 0);
@@ -81,7 +91,34 @@ protected:
 
 TempDir* SoundOutputTest::folder = nullptr;
 
-TEST_F(SoundOutputTest, SamplesOfEveryLayoutPlayAtTheirPitch) {
+// The output as the game's time passes: a test's seconds are mixed at once.
+class SoundCaptureTest : public SoundOutputTest {
+protected:
+    static void SetUpTestSuite() { openOutput(true); }
+    // Lets seconds of output pass and gives what they played.
+    std::vector<int16_t> listen(double seconds) {
+        advanceSoundCapture(seconds * 1000);
+        return heard();
+    }
+};
+
+// The desktop's device: SDL's audio thread mixes in real time while the
+// streaming thread refills the streams.
+class SoundDeviceTest : public SoundOutputTest {
+protected:
+    static void SetUpTestSuite() { openOutput(false); }
+    // Waits until the device has played seconds more (a busy machine only
+    // makes it take longer) and gives what it played.
+    std::vector<int16_t> listen(double seconds) {
+        size_t wanted = mark_ + static_cast<size_t>(seconds * kCaptureRate) * 4;
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (captured() < wanted && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return heard();
+    }
+};
+
+TEST_F(SoundCaptureTest, SamplesOfEveryLayoutPlayAtTheirPitch) {
     for (const char* name : {"mono8_22k.wav", "stereo16_44k.wav", "mono16_44k.wav", "stereo8_22k.wav", "tone.ogg"}) {
         KSoundObject sound;
         ASSERT_TRUE(sound.loadSample(path(name).c_str(), true)) << name;
@@ -97,7 +134,7 @@ TEST_F(SoundOutputTest, SamplesOfEveryLayoutPlayAtTheirPitch) {
     }
 }
 
-TEST_F(SoundOutputTest, VolumeAndPanFollowTheirLaws) {
+TEST_F(SoundCaptureTest, VolumeAndPanFollowTheirLaws) {
     KSoundObject sound;
     ASSERT_TRUE(sound.loadSample(path("stereo16_44k.wav").c_str(), true));
     struct Case {
@@ -126,23 +163,21 @@ TEST_F(SoundOutputTest, VolumeAndPanFollowTheirLaws) {
     EXPECT_NEAR(toneAmplitude(tail(listen(0.35), 0), 440), kFullTone * gainOf(-831), 60);
 }
 
-TEST_F(SoundOutputTest, SamplesLoopOrPlayOnce) {
+TEST_F(SoundCaptureTest, SamplesLoopOrPlayOnce) {
     KSoundObject once, looping;
     ASSERT_TRUE(once.loadSample(path("blip.wav").c_str(), false));
     ASSERT_TRUE(looping.loadSample(path("blip.wav").c_str(), true));
     once.play();
     EXPECT_TRUE(once.isPlaying());
-    listen(0.4);
-    EXPECT_FALSE(once.isPlaying());
-    // Whatever the capture still had to write of it is out by now.
     EXPECT_LT(rms(tail(listen(0.4), 0)), 1.0) << "a sample that does not loop ends";
+    EXPECT_FALSE(once.isPlaying());
     looping.play();
     std::vector<int16_t> pcm = listen(0.6);
     EXPECT_TRUE(looping.isPlaying());
     EXPECT_NEAR(toneAmplitude(tail(pcm, 0, 0.4), 440), kFullTone * gainOf(-12), 200) << "the loop repeats it";
 }
 
-TEST_F(SoundOutputTest, StreamsLoopSeamlesslyOrStopAtTheirEnd) {
+TEST_F(SoundCaptureTest, StreamsLoopSeamlesslyOrStopAtTheirEnd) {
     KSoundObject looping, once;
     ASSERT_TRUE(looping.loadStream(path("loop.ogg").c_str()));
     ASSERT_TRUE(once.loadStream(path("short.ogg").c_str()));
@@ -173,7 +208,7 @@ TEST_F(SoundOutputTest, StreamsLoopSeamlesslyOrStopAtTheirEnd) {
     EXPECT_LT(rms(tail(pcm, 0, 0.2)), 1.0);
 }
 
-TEST_F(SoundOutputTest, StreamsPlayOnWhileTheMainThreadIsBusy) {
+TEST_F(SoundDeviceTest, StreamsPlayOnWhileTheMainThreadIsBusy) {
     KSoundObject music;
     ASSERT_TRUE(music.loadStream(path("long.ogg").c_str()));
     music.playStream(false, false);
@@ -181,7 +216,7 @@ TEST_F(SoundOutputTest, StreamsPlayOnWhileTheMainThreadIsBusy) {
     volatile uint64_t spin = 0;
     while (std::chrono::steady_clock::now() < until)
         spin = spin + 1;
-    std::vector<int16_t> pcm = listen(0);
+    std::vector<int16_t> pcm = listen(1.2);
     std::vector<double> heard = tail(pcm, 1, 1.0);
     for (size_t at = 0; at + 2205 <= heard.size(); at += 2205) {
         std::vector<double> window(heard.begin() + at, heard.begin() + at + 2205);
@@ -193,14 +228,15 @@ TEST_F(SoundOutputTest, StreamsPlayOnWhileTheMainThreadIsBusy) {
 // The streaming thread hands an ended stream back to the list of sounds
 // while this thread makes and destroys sounds: the lists stay whole, and
 // the global pause afterwards meets only sounds that exist.
-TEST_F(SoundOutputTest, SoundsComeAndGoWhileStreamsEndOnTheirThread) {
+TEST_F(SoundDeviceTest, SoundsComeAndGoWhileStreamsEndOnTheirThread) {
     for (int round = 0; round < 3; ++round) {
         auto stream = std::make_unique<KSoundObject>();
         ASSERT_TRUE(stream->loadStream(path("short.ogg").c_str()));
         stream->playStream(false, false);
-        // Its one filled half is heard, then it ends as the next one begins.
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
-        while (std::chrono::steady_clock::now() < until) {
+        // Its one filled half is heard, then it ends as the next one begins
+        // (after 0.4 s of output; a busy machine only makes that later).
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (stream->isPlaying() && std::chrono::steady_clock::now() < giveUp) {
             KSoundObject passing;
             ASSERT_TRUE(passing.loadSample(path("blip.wav").c_str(), false));
         }
@@ -212,7 +248,7 @@ TEST_F(SoundOutputTest, SoundsComeAndGoWhileStreamsEndOnTheirThread) {
     }
 }
 
-TEST_F(SoundOutputTest, TheGlobalPauseResumesOnlyWhatItPaused) {
+TEST_F(SoundCaptureTest, TheGlobalPauseResumesOnlyWhatItPaused) {
     KSoundObject held, playing, music;
     ASSERT_TRUE(held.loadSample(path("mono16_44k.wav").c_str(), true));
     ASSERT_TRUE(playing.loadSample(path("mono16_44k.wav").c_str(), true));
@@ -228,22 +264,20 @@ TEST_F(SoundOutputTest, TheGlobalPauseResumesOnlyWhatItPaused) {
     EXPECT_FALSE(music.isPlaying());
     KSoundObject late;
     EXPECT_FALSE(late.loadSample(path("blip.wav").c_str(), false)) << "no loads while paused";
-    listen(0.3); // what the capture still had to write from before
-    EXPECT_LT(rms(tail(listen(0.35), 0)), 1.0) << "silence while paused";
+    EXPECT_LT(rms(channelOf(listen(0.35), 0)), 1.0) << "silence while paused";
 
     KSoundObject::clearGlobalPause();
     KSoundObject::resumeAll();
     EXPECT_TRUE(playing.isPlaying());
     EXPECT_TRUE(music.isPlaying());
     EXPECT_TRUE(held.isPaused()) << "paused before, paused after";
-    listen(0.3);
     std::vector<int16_t> pcm = listen(0.35);
     EXPECT_NEAR(toneAmplitude(tail(pcm, 0), 440), kFullTone * gainOf(-12), 200);
     EXPECT_NEAR(toneAmplitude(tail(pcm, 0), 660), kFullTone * gainOf(-12), 200);
     music.stopStream();
 }
 
-TEST_F(SoundOutputTest, UnplayableFilesFailTheirLoad) {
+TEST_F(SoundCaptureTest, UnplayableFilesFailTheirLoad) {
     clearMemoryLog();
     KSoundObject sound;
     EXPECT_FALSE(sound.loadSample(path("deep.wav").c_str(), false));

@@ -1,4 +1,4 @@
-// A small game heard through the disk driver: music that follows the
+// A small game heard through the capture, which follows its frames: music that follows the
 // scenes with its cross-fade, a looping effect mixed over it at the level
 // of its category, effects that start late, fade in or play on through a
 // scene switch, and a scene whose music file is missing.
@@ -61,10 +61,11 @@ protected:
     }
     // The run with its mix captured; the stereo samples.
     std::vector<int16_t> playCaptured(int frames, const std::string& input, const std::string& environment = "") {
-        std::string capture = (out / "capture.raw").string();
+        std::filesystem::path capture = out / "capture.raw";
+        std::filesystem::remove(capture);
         writeFile(out / "input.txt", input);
         CommandResult result =
-            runCommand(environment + "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + shellQuote(capture) + " " +
+            runCommand(environment + "GLINT_SOUND_CAPTURE=" + shellQuote(capture.string()) + " " +
                        shellQuote(playerPath()) + " " + shellQuote(game.str()) + " --headless --frames " +
                        std::to_string(frames) + " --input " + shellQuote((out / "input.txt").string()));
         EXPECT_EQ(result.status, 0) << result.err;
@@ -152,6 +153,19 @@ TEST_F(SoundPlayTest, AnArrayOfSoundsPlaysItsItemsInTurn) {
     EXPECT_EQ(heard, (std::vector<int>{500, 600, 700, 500}));
 }
 
+// Whatever the machine's load, the capture holds the game time of the
+// run's frames, 10 ms each (less those the loading keeps out of the
+// game's time), sample for sample the same in every run.
+TEST_F(SoundPlayTest, TheCaptureFollowsTheGameTimeOfTheRun) {
+    const std::string input = "100 move 40 40\n110 click 40 40\n";
+    std::vector<int16_t> first = playCaptured(300, input);
+    EXPECT_EQ(first.size() % (2 * 441), 0u) << "whole frames";
+    EXPECT_GT(first.size(), 2 * 250 * 441u);
+    EXPECT_LE(first.size(), 2 * 299 * 441u);
+    EXPECT_GT(toneAmplitude(channelOf(first, 0), 440), 1000.0) << "the music is heard";
+    EXPECT_TRUE(playCaptured(300, input) == first) << "a second run hears another mix";
+}
+
 // Effects at the sound option 0.7 and their own volume 1: level 70.
 const double kEffect = 0.5 * 32767 * gainOf(tableMb(70));
 
@@ -169,9 +183,9 @@ TEST_F(SoundPlayTest, ASoundDelayedBeyondItsKeepAliveTimeStillPlays) {
     int music = first(theme, 1000), struck = first(gong, kEffect * 0.5);
     ASSERT_GE(music, 0);
     ASSERT_GE(struck, 0) << "the gong is heard";
-    // 6.5 s after the theme began; the capture's clock may lag the
-    // player's on a busy machine, so only "much later" is asked.
-    EXPECT_GT(struck - music, 40) << "not before its delay";
+    // 5.5 s after the click, which came after the theme began (within
+    // the windows' tenth of a second).
+    EXPECT_GE(struck - music, 54) << "not before its delay";
     EXPECT_NEAR(*std::max_element(gong.begin(), gong.end()), kEffect, kEffect * 0.05);
 }
 

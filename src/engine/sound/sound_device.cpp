@@ -4,7 +4,9 @@
 #include "engine/system/log.h"
 #include "engine/system/thread.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 namespace glint {
 
@@ -18,7 +20,44 @@ void SDLCALL mixCallback(void* user, Uint8* stream, int length) {
                                                 length / (kOutputChannels * 2));
 }
 
+// Tests hear the mix at the game's pace (GLINT_SOUND_CAPTURE): no device
+// plays it and no thread refills the streams; advanceSoundCapture mixes
+// each frame's time into the file, so that a slow machine takes longer to
+// write the same samples instead of missing some.
+bool openCapture(KSoundDevice& device, const char* path) {
+    device.capture = std::fopen(path, "ab");
+    if (!device.capture) {
+        logMessage("Sound: cannot capture into %s, ERROR", path);
+        return false;
+    }
+    logMessage("Sound: DirectSound initialized");
+    logMessage("Sound: capture at %d Hz", kOutputRate);
+    logMessage("Sound: primary buffer started");
+    device.captureDue = 0;
+    device.available = true;
+    return true;
+}
+
 } // namespace
+
+void advanceSoundCapture(double ms) {
+    KSoundDevice& device = soundDevice();
+    if (!device.capture || ms <= 0)
+        return;
+    device.captureDue += ms * kOutputRate / 1000;
+    int frames = static_cast<int>(device.captureDue);
+    device.captureDue -= frames;
+    int16_t period[kDevicePeriodFrames * kOutputChannels];
+    while (frames > 0) {
+        int count = std::min<int>(frames, kDevicePeriodFrames);
+        // As the streaming thread would have by then on a real device.
+        KSoundStreaming::serviceAll();
+        device.mixer.mix(period, count);
+        std::fwrite(period, sizeof period[0], static_cast<size_t>(count) * kOutputChannels, device.capture);
+        frames -= count;
+    }
+    std::fflush(device.capture);
+}
 
 void KSoundStreaming::run() {
     SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL);
@@ -41,6 +80,9 @@ bool openSoundDevice() {
     if (device.initialized)
         return device.available;
     device.initialized = true;
+    const char* capture = std::getenv("GLINT_SOUND_CAPTURE");
+    if (capture && *capture)
+        return openCapture(device, capture);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         logMessage("Sound: DirectSoundCreate returned %s, ERROR", SDL_GetError());
         return false;
@@ -70,7 +112,12 @@ bool openSoundDevice() {
 
 void closeSoundDevice() {
     KSoundDevice& device = soundDevice();
-    if (device.available) {
+    if (device.capture) {
+        std::fclose(device.capture);
+        device.capture = nullptr;
+        logMessage("Sound: primary buffer released");
+        logMessage("Sound: DirectSound released");
+    } else if (device.available) {
         SDL_CloseAudioDevice(device.id);
         device.id = 0;
         logMessage("Sound: primary buffer released");

@@ -25,7 +25,8 @@ struct KSoundDevice {
     KSoundScratch scratch;
     std::recursive_mutex soundLock;
     std::thread streamer;    // none in a page
-    std::FILE* capture = nullptr; // a page's copy of the mix (GLINT_SOUND_CAPTURE)
+    std::FILE* capture = nullptr; // the mix written for tests (GLINT_SOUND_CAPTURE)
+    double captureDue = 0;        // frames of game time not yet mixed into it
     std::atomic<bool> stopStreamer{false};
     std::atomic<bool> paused{false};
     std::vector<KSoundObject*> sounds;  // every sound not in streams

@@ -38,6 +38,9 @@ void openCapture(KSoundDevice& device) {
 
 } // namespace
 
+// A page plays in real time and its capture is what the browser is handed.
+void advanceSoundCapture(double) {}
+
 KSoundDevice& soundDevice() {
     static KSoundDevice device;
     return device;

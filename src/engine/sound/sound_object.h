@@ -101,6 +101,12 @@ private:
 // Stops the streaming thread, releases every sound and closes the output.
 void soundShutdown();
 
+// With GLINT_SOUND_CAPTURE=FILE the desktop output opens no device: each
+// call mixes ms of game time into FILE (raw 16-bit stereo at 44,100 Hz),
+// so that what tests hear follows the game however loaded the machine is.
+// A page copies what it plays into FILE instead, and this does nothing.
+void advanceSoundCapture(double ms);
+
 // The output's mixer, for tests and measurements that mix without a device.
 KSoundMixer& soundMixer();
 

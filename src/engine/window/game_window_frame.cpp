@@ -3,6 +3,7 @@
 #include "engine/render/gl.h"
 #include "engine/render/quad_batch.h"
 #include "engine/render/render_state.h"
+#include "engine/sound/sound_object.h"
 #include "engine/system/clock.h"
 
 #include <SDL.h>
@@ -45,7 +46,9 @@ void KGameWindow::frame(bool blockWhenInactive, DrawCallback drawGame, DrawCallb
             waitWhileInactive();
     }
     EngineClock engineClock;
-    timing_.endFrame(maxFrameRate, frameClock ? *frameClock : engineClock);
+    double frameTime = timing_.endFrame(maxFrameRate, frameClock ? *frameClock : engineClock);
+    // A captured mix (tests) hears each frame's time as the game lived it.
+    advanceSoundCapture(frameTime);
     if (refullscreenPending && !justLostFocus_) {
         refullscreenPending = false;
         toggleFullscreen(true);
