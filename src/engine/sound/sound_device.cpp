@@ -1,6 +1,6 @@
-#include "engine/sound/sound_device.h"
+#include "sound_device.h"
 
-#include "engine/sound/sound_object.h"
+#include "sound_object.h"
 #include "engine/system/log.h"
 #include "engine/system/thread.h"
 

@@ -1,8 +1,8 @@
-#include "engine/system/http_download.h"
+#include "http_download.h"
 
 #include "engine/images/image_apart.h"
-#include "engine/system/log.h"
-#include "engine/system/thread.h"
+#include "log.h"
+#include "thread.h"
 
 #include <algorithm>
 #include <cstring>

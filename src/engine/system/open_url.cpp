@@ -1,6 +1,6 @@
 // Opening a URL in the desktop's browser or mail program.
-#include "engine/system/files.h"
-#include "engine/system/log.h"
+#include "files.h"
+#include "log.h"
 
 #include <cstring>
 #include <spawn.h>

@@ -1,7 +1,7 @@
 // Opening a URL from a page: a new tab (or the mail program) by the
 // browser's hand, which may refuse it outside a click.
-#include "engine/system/files.h"
-#include "engine/system/log.h"
+#include "files.h"
+#include "log.h"
 
 #include <cstring>
 #include <emscripten.h>

@@ -1,8 +1,8 @@
-#include "engine/video/theora_video_manager.h"
+#include "theora_video_manager.h"
 
 #include "engine/system/thread.h"
-#include "engine/video/theora_clip_decoder.h"
-#include "engine/video/theora_log.h"
+#include "theora_clip_decoder.h"
+#include "theora_log.h"
 
 #include <algorithm>
 #include <chrono>

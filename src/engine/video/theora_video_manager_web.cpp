@@ -1,10 +1,10 @@
 // The clip player in a page, which has no threads for workers: each game
 // tick first decodes every clip's queue full, then moves the clocks on, so
 // that a clip has its frames ready as the workers would have had them.
-#include "engine/video/theora_video_manager.h"
+#include "theora_video_manager.h"
 
-#include "engine/video/theora_clip_decoder.h"
-#include "engine/video/theora_log.h"
+#include "theora_clip_decoder.h"
+#include "theora_log.h"
 
 #include <algorithm>
 

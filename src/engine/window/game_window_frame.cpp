@@ -1,4 +1,4 @@
-#include "engine/window/game_window.h"
+#include "game_window.h"
 
 #include "engine/render/gl.h"
 #include "engine/render/quad_batch.h"

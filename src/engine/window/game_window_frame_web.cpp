@@ -2,13 +2,13 @@
 // call returns, so a frame never sleeps or waits: the browser paces frames
 // to the display (a cap on the frame rate is its business there), and a
 // page in the background simply gets no frames.
-#include "engine/window/game_window.h"
+#include "game_window.h"
 
 #include "engine/render/gl.h"
 #include "engine/render/quad_batch.h"
 #include "engine/render/render_state.h"
 #include "engine/system/clock.h"
-#include "engine/window/window_fullscreen.h"
+#include "window_fullscreen.h"
 
 #include <SDL.h>
 #include <emscripten.h>
