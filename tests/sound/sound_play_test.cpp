@@ -1,7 +1,7 @@
-// A small game heard through the capture, which follows its frames: music that follows the
-// scenes with its cross-fade, a looping effect mixed over it at the level
-// of its category, effects that start late, fade in or play on through a
-// scene switch, and a scene whose music file is missing.
+// A small game heard through the capture, which follows its frames: music
+// that follows the scenes with its cross-fade, a looping effect mixed over
+// it at the level of its category, effects that start late, fade in or
+// play on through a scene switch, and a scene whose music file is missing.
 #include "audio_analysis.h"
 #include "game/game_folder.h"
 
