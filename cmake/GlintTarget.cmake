@@ -1,7 +1,11 @@
-# Applies the project's compile settings to one of our own targets.
+include(${CMAKE_CURRENT_LIST_DIR}/GlintUnity.cmake)
+
+# Applies the project's compile settings to one of our own targets, once its
+# sources are in.
 function(glint_target_settings target)
   target_compile_options(${target} PRIVATE ${GLINT_WARNINGS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  glint_unity_by_folder(${target})
 endfunction()
 
 # Collects the sources of a folder tree; new files join the build when CMake re-runs.
