@@ -143,7 +143,7 @@ public:
     const SceneText& sceneText(Symbol* name);
     void releaseSceneTexts() { sceneTexts_.release(); }
 
-    SceneContext sceneContext() const { return {app, resources}; }
+    SceneContext sceneContext() const;
     // What loading, preparing and opening scenes read of this run.
     SceneLoadContext sceneLoadContext();
     SceneLoaderHooks sceneSoundHooks();

@@ -149,7 +149,7 @@ SceneLoadContext MEngine::sceneLoadContext() {
         scene.update(false);
     };
     hooks.startParticles = attachParticleInstance;
-    return {app,
+    return {app.setup(),
             resources,
             scenes,
             [this](Symbol* name) -> const SceneText& { return sceneText(name); },

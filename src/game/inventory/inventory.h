@@ -21,12 +21,12 @@
 #include "inventory_item.h"
 #include "game/pulse_curve.h"
 #include "game/tooltip.h"
+#include "resource/config/game_settings.h"
 #include "script/values/value.h"
 
 namespace glint {
 
 class KText;
-class MApplication;
 class MConfiguration;
 class MElement;
 class MFontList;
@@ -100,7 +100,7 @@ struct InventoryHooks {
 class MInventory {
 public:
     // All must outlive the inventory.
-    MInventory(const MApplication& app, MSceneRegistry& scenes, MResourceManager& resources, MNavigation& navigation,
+    MInventory(const GameSetup& game, MSceneRegistry& scenes, MResourceManager& resources, MNavigation& navigation,
                MPointer& pointer, const MFontList& fonts);
     ~MInventory();
     MInventory(const MInventory&) = delete;
@@ -219,7 +219,7 @@ private:
     bool plusIndication() const;
     float gameNumber(const char* key, float fallback) const;
 
-    const MApplication& app_;
+    const GameSetup game_;
     MSceneRegistry& scenes_;
     MResourceManager& resources_;
     MNavigation& navigation_;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/application.h"
 #include "game/navigation/navigation.h"
 #include "game/pointer/pointer.h"
 #include "resource/config/configuration.h"
@@ -61,7 +60,7 @@ bool MInventory::panelPointer(InventoryPanel& panel, bool consumed) {
     }
     const MScene* play = navigation_.playScene;
     const float x = pointer_.x, y = pointer_.y;
-    const bool inGame = x >= 0 && y >= 0 && x < app_.settings.screenW && y < app_.settings.screenH;
+    const bool inGame = x >= 0 && y >= 0 && x < game_.settings.screenW && y < game_.settings.screenH;
     if (play && usableIn(*play) && inGame && panel.anchor && hud &&
         panel.anchor->hitTest(pointerIn(hud->cells.pointerX), pointerIn(hud->cells.pointerY))) {
         for (InventoryItem* item : panel.items)
@@ -71,7 +70,7 @@ bool MInventory::panelPointer(InventoryPanel& panel, bool consumed) {
     }
     // The arrows scroll whatever happened above.
     const ScriptElement* clicked = script().pointer.clicked;
-    const int32_t step = app_.gameConfig.getInt(sym::inventory_scroll_step(), 5);
+    const int32_t step = game_.gameConfig.getInt(sym::inventory_scroll_step(), 5);
     auto arrowClicked = [clicked](ScriptTask* task) { return task && clicked && task->element == clicked; };
     if (arrowClicked(panel.leftTask)) {
         callGlobalEvent(sym::on_scroll_inventory(), nullptr);
@@ -91,8 +90,8 @@ bool MInventory::panelPointer(InventoryPanel& panel, bool consumed) {
 bool MInventory::clickOnPanelItem(InventoryPanel& panel, bool consumed) {
     if (state != kInventorySlidingIn && state != kInventoryShown)
         return consumed;
-    const float width = app_.gameConfig.getFloat(sym::inventory_click_width(),
-                                                 app_.gameConfig.getFloat(sym::inventory_slot_width(), 80));
+    const float width = game_.gameConfig.getFloat(sym::inventory_click_width(),
+                                                 game_.gameConfig.getFloat(sym::inventory_slot_width(), 80));
     const float x = pointer_.x, y = pointer_.y;
     InventoryItem* under = nullptr;
     for (InventoryItem* m : panel.items) {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/application.h"
 #include "game/navigation/navigation.h"
 #include "game/pointer/pointer.h"
 #include "resource/config/configuration.h"
@@ -37,7 +36,7 @@ float towards(float value, float target, float step) {
 } // namespace
 
 float MInventory::gameNumber(const char* key, float fallback) const {
-    return app_.gameConfig.getFloat(intern(key), fallback);
+    return game_.gameConfig.getFloat(intern(key), fallback);
 }
 
 bool MInventory::usableIn(const MScene& scene) const {
@@ -95,7 +94,7 @@ void MInventory::stepSlideZone() {
     const float xRange = gameNumber("inventory_x_range", 150);
     const float yRange = state == kInventoryHidden ? gameNumber("inventory_y_range_in", 40)
                                                    : gameNumber("inventory_y_range_out", 140);
-    const float width = app_.settings.screenW, height = app_.settings.screenH;
+    const float width = game_.settings.screenW, height = game_.settings.screenH;
     const float x = pointer_.x, y = pointer_.y;
     const bool inX = xRange < x && x <= width - xRange;
     const bool inY = yRange >= 0 ? height - yRange <= y && y < height : y <= -yRange && y < height;
@@ -112,7 +111,7 @@ void MInventory::stepTransitions() {
     const bool want = wanted();
     if (state == kInventoryHidden && want) {
         state = kInventorySlidingIn;
-        const bool wobble = app_.gameConfig.getInt(sym::inventory_wobble(), 0) != 0;
+        const bool wobble = game_.gameConfig.getInt(sym::inventory_wobble(), 0) != 0;
         for (InventoryPanel& panel : panels) {
             panel.wobbling = wobble;
             panel.wobbleTicks = 0;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/application.h"
 #include "game/navigation/navigation.h"
 #include "game/pointer/pointer.h"
 #include "resource/config/configuration.h"
@@ -52,7 +51,7 @@ bool compiledFunction(const Value* value) {
 } // namespace
 
 void MInventory::updatePanels() {
-    layout.read(app_.gameConfig, app_.build.platformTag);
+    layout.read(game_.gameConfig, game_.build.platformTag);
     const MScene* play = navigation_.playScene;
     if (loadedPanels_ && play && !navigation_.switching && navigation_.activeScene)
         settleLoadedPanels();
@@ -129,7 +128,7 @@ void MInventory::placeItem(InventoryItem& item) {
     const InventoryPanel& panel = *item.panel;
     const float width = layout.slotWidth;
     const auto visible = static_cast<float>(layout.visibleItems);
-    float anchorX = app_.settings.screenW / 2, anchorY = app_.settings.screenH - layout.itemSize / 2;
+    float anchorX = game_.settings.screenW / 2, anchorY = game_.settings.screenH - layout.itemSize / 2;
     if (panel.anchor)
         anchorX = panel.anchor->absX, anchorY = panel.anchor->absY;
     const float centring = visible >= 1 ? (1 - visible) * width / 2 : 0;
