@@ -1,24 +1,12 @@
+// The desktop's sound feed: a streaming thread refills the streams while
+// SDL's audio thread mixes.
 #include "engine/sound/sound_device.h"
 
-#include "engine/sound/sound_object.h"
-#include "engine/system/log.h"
 #include "engine/system/thread.h"
 
 #include <chrono>
 
 namespace glint {
-
-namespace {
-
-// About 23 ms a period: the streaming refill stays far ahead of it.
-constexpr Uint16 kDevicePeriodFrames = 1024;
-
-void SDLCALL mixCallback(void* user, Uint8* stream, int length) {
-    static_cast<KSoundDevice*>(user)->mixer.mix(reinterpret_cast<int16_t*>(stream),
-                                                length / (kOutputChannels * 2));
-}
-
-} // namespace
 
 void KSoundStreaming::run() {
     SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL);
@@ -29,80 +17,22 @@ void KSoundStreaming::run() {
     }
 }
 
-KSoundDevice& soundDevice() {
-    static KSoundDevice device;
-    return device;
+void chooseSoundDriver() {}
+
+void SDLCALL mixSoundPeriod(void* user, Uint8* stream, int length) {
+    static_cast<KSoundDevice*>(user)->mixer.mix(reinterpret_cast<int16_t*>(stream), length / (kOutputChannels * 2));
 }
 
-KSoundMixer& soundMixer() { return soundDevice().mixer; }
-
-bool openSoundDevice() {
-    KSoundDevice& device = soundDevice();
-    if (device.initialized)
-        return device.available;
-    device.initialized = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        logMessage("Sound: DirectSoundCreate returned %s, ERROR", SDL_GetError());
-        return false;
-    }
-    logMessage("Sound: DirectSound initialized");
-    SDL_AudioSpec want{}, have{};
-    want.freq = kOutputRate;
-    want.format = AUDIO_S16LSB;
-    want.channels = kOutputChannels;
-    want.samples = kDevicePeriodFrames;
-    want.callback = mixCallback;
-    want.userdata = &device;
-    // No changes allowed: SDL converts to whatever the hardware takes.
-    device.id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device.id == 0) {
-        logMessage("Sound: CreateSoundBuffer (primary) returned %s, ERROR", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    SDL_PauseAudioDevice(device.id, 0);
-    logMessage("Sound: primary buffer started");
-    device.available = true;
+void startSoundFeed(KSoundDevice& device) {
     device.stopStreamer = false;
     device.streamer = startThread(KSoundStreaming::run);
-    return true;
 }
 
-void closeSoundDevice() {
-    KSoundDevice& device = soundDevice();
-    if (device.available) {
-        SDL_CloseAudioDevice(device.id);
-        device.id = 0;
-        logMessage("Sound: primary buffer released");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        logMessage("Sound: DirectSound released");
-    }
-    device.scratch.release();
-    device.available = false;
-    device.initialized = false;
-    device.paused = false;
-}
-
-void soundShutdown() {
-    KSoundDevice& device = soundDevice();
+void stopSoundFeed(KSoundDevice& device) {
     if (device.streamer.joinable()) {
         device.stopStreamer = true;
         device.streamer.join();
     }
-    // The owners of the objects still destroy them; what they hold goes now.
-    {
-        std::lock_guard<std::recursive_mutex> hold(device.soundLock);
-        std::vector<KSoundObject*> remaining;
-        remaining.swap(device.sounds);
-        remaining.insert(remaining.end(), device.streams.begin(), device.streams.end());
-        device.streams.clear();
-        for (KSoundObject* sound : remaining) {
-            sound->linked_ = false;
-            sound->inStreamList_ = false;
-            sound->detach();
-        }
-    }
-    closeSoundDevice();
 }
 
 } // namespace glint
