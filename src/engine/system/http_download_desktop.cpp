@@ -1,17 +1,20 @@
+// Downloads on the desktop: libcurl, a thread per transfer.
 #include "engine/system/http_download.h"
 
-#include "engine/images/image_apart.h"
 #include "engine/system/log.h"
 #include "engine/system/thread.h"
 
-#include <algorithm>
-#include <cstring>
 #include <system_error>
 #include <curl/curl.h>
 
 namespace glint {
 
 namespace {
+
+// The result codes are libcurl's, whichever platform gives them.
+static_assert(kDownloadOk == CURLE_OK && kDownloadUnsupportedProtocol == CURLE_UNSUPPORTED_PROTOCOL &&
+              kDownloadCouldNotConnect == CURLE_COULDNT_CONNECT && kDownloadWriteError == CURLE_WRITE_ERROR &&
+              kDownloadTimedOut == CURLE_OPERATION_TIMEDOUT && kDownloadAborted == CURLE_ABORTED_BY_CALLBACK);
 
 size_t writeResponse(char* data, size_t size, size_t count, void* download) {
     return static_cast<KDownload*>(download)->append(data, size * count);
@@ -29,14 +32,6 @@ void initCurlOnce() {
 }
 
 } // namespace
-
-size_t KDownload::append(const char* data, size_t size) {
-    size_t taken = std::min(size, kDownloadBufferSize - 1 - used_);
-    std::memcpy(buffer_.get() + used_, data, taken);
-    used_ += taken;
-    buffer_[used_] = 0;
-    return taken;
-}
 
 void KDownload::transfer() {
     CURL* handle = curl_easy_init();
@@ -60,19 +55,9 @@ void KDownload::transfer() {
     result = curl_easy_perform(handle);
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &responseCode);
     curl_easy_cleanup(handle);
-    if (result != CURLE_OK && !cancelled_)
+    if (result != kDownloadOk && !cancelled_)
         logMessage("Network: download of %s failed: %s (%d), WARNING", url.c_str(), curl_easy_strerror(CURLcode(result)),
                    result);
-}
-
-// The codec follows the extension after the URL's last "."; anything else
-// is tried as JPEG. A transfer that failed part-way is not decoded: its
-// picture would be cut short.
-void KDownload::decodeImage() {
-    if (result != CURLE_OK)
-        return;
-    int format = imageFormatForPath(url.c_str());
-    decoded = decodeImageApart(format < 0 ? K_IMAGE_JPG : format, buffer_.get(), used_, info, pixels);
 }
 
 uint64_t KDownloadList::start(const char* url, KDownloadKind kind) {
@@ -97,27 +82,6 @@ uint64_t KDownloadList::start(const char* url, KDownloadKind kind) {
 void KDownloadList::run(KDownload* download) {
     download->transfer();
     finish(download);
-}
-
-void KDownloadList::finish(KDownload* download) {
-    if (download->kind == KDownloadKind::Image && !download->cancelled_)
-        download->decodeImage();
-    std::lock_guard<std::mutex> hold(lock_);
-    auto found = std::find_if(running_.begin(), running_.end(), [&](auto& d) { return d.get() == download; });
-    done_.push_back(std::move(*found));
-    running_.erase(found);
-    finished_.notify_all();
-}
-
-std::vector<std::unique_ptr<KDownload>> KDownloadList::takeFinished() {
-    std::vector<std::unique_ptr<KDownload>> taken;
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        taken.swap(done_);
-    }
-    for (auto& download : taken)
-        download->thread_.join();
-    return taken;
 }
 
 void KDownloadList::waitForRunning() {
