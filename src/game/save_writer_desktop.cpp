@@ -1,21 +1,13 @@
+// The desktop's writer: one worker thread writes the files handed over, in
+// order, while the game goes on.
 #include "game/save_writer.h"
 
 #include <algorithm>
-#include <atomic>
 
-#include "engine/system/durable_file.h"
 #include "engine/system/thread.h"
 #include "game/save_stream.h"
 
 namespace glint {
-
-namespace {
-
-std::atomic<SaveWriter*> activeWriter{nullptr};
-
-} // namespace
-
-SaveWriter::SaveWriter() = default;
 
 SaveWriter::~SaveWriter() {
     {
@@ -81,20 +73,6 @@ WriteOutcome SaveWriter::outcome(const std::string& path) {
     std::lock_guard<std::mutex> hold(lock_);
     auto found = outcomes_.find(path);
     return found == outcomes_.end() ? WriteOutcome::Unknown : found->second;
-}
-
-SaveWriter* SaveWriter::active() { return activeWriter.load(); }
-
-void SaveWriter::setActive(SaveWriter* writer) { activeWriter.store(writer); }
-
-void finishPlayerFileWrites() {
-    if (SaveWriter* writer = SaveWriter::active())
-        writer->finish();
-}
-
-bool removePlayerFile(const std::string& path) {
-    finishPlayerFileWrites();
-    return removeFileDurably(path);
 }
 
 } // namespace glint
