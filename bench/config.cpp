@@ -1,7 +1,7 @@
 // Configuration lookups: binary searches on symbol identity, for keys that
 // exist and for keys that do not.
-#include "resource/configuration.h"
-#include "script/symbol.h"
+#include "resource/config/configuration.h"
+#include "script/symbols/symbol.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "script/commands.h"
-#include "script/compiler.h"
-#include "script/declarations.h"
-#include "script/interpreter.h"
+#include "script/commands/commands.h"
+#include "script/compiler/compiler.h"
+#include "script/compiler/declarations.h"
+#include "script/interpreter/interpreter.h"
 
 using namespace glint;
 

@@ -4,13 +4,13 @@
 // against drawing the same item pictures as a plain scene. CPU time for
 // each and the shares at the end.
 #include "app/application.h"
-#include "app/engine.h"
+#include "app/run/engine.h"
 #include "engine/render/gl.h"
 #include "engine/render/quad_batch.h"
 #include "engine/resources/resource.h"
 #include "engine/system/system.h"
 #include "engine/window/game_window.h"
-#include "game/inventory.h"
+#include "game/inventory/inventory.h"
 #include "scene/scene.h"
 
 #include <benchmark/benchmark.h>

@@ -14,8 +14,8 @@
 //
 //   bench_memory
 #include "app/application.h"
-#include "app/engine.h"
-#include "app/headless.h"
+#include "app/run/engine.h"
+#include "app/headless/headless.h"
 #include "engine/resources/resource.h"
 #include "engine/system/numbers.h"
 #include "engine/system/system.h"

@@ -5,9 +5,9 @@
 #include "engine/render/quad_batch.h"
 #include "engine/render/texture.h"
 #include "engine/system/numbers.h"
-#include "resource/particle_system.h"
-#include "resource/texture.h"
-#include "scene/particle_instance.h"
+#include "resource/particles/particle_system.h"
+#include "resource/images/texture.h"
+#include "scene/particles/particle_instance.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,15 +6,15 @@
 // until it is on disk) and a load against the game tick they must fit in
 // (10 ms), with the file's size.
 #include "app/application.h"
-#include "app/engine.h"
+#include "app/run/engine.h"
 #include "engine/system/system.h"
 #include "engine/resources/resource.h"
 #include "engine/window/game_window.h"
-#include "game/profile_file.h"
-#include "game/save_writer.h"
-#include "scene/element.h"
+#include "game/save/profile_file.h"
+#include "game/save/save_writer.h"
+#include "scene/elements/element.h"
 #include "scene/scene.h"
-#include "script/objects.h"
+#include "script/values/objects.h"
 #include "script/script_system.h"
 
 #include <benchmark/benchmark.h>

@@ -2,13 +2,13 @@
 // groups) against parsing the same text with the JSON parser alone. The
 // loader should stay within three times the bare parse.
 #include "app/application.h"
-#include "app/engine.h"
+#include "app/run/engine.h"
 #include "engine/resources/resource.h"
 #include "engine/system/system.h"
 #include "resource/resource_manager.h"
-#include "scene/scene_loader.h"
+#include "scene/loading/scene_loader.h"
 #include "scene/scene_registry.h"
-#include "scene/scene_text_cache.h"
+#include "scene/loading/scene_text_cache.h"
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>

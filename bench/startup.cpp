@@ -27,8 +27,8 @@
 #include "generated_game.h"
 
 #include "app/application.h"
-#include "app/engine.h"
-#include "app/headless.h"
+#include "app/run/engine.h"
+#include "app/headless/headless.h"
 #include "engine/render/gl.h"
 #include "engine/resources/resource.h"
 #include "engine/system/numbers.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "script/symbol.h"
+#include "script/symbols/symbol.h"
 
 using namespace glint;
 

@@ -1,9 +1,9 @@
 // Atlas descriptions over arbitrary text: each input registers its
 // sub-textures in a fresh resource manager, so that lines naming pages and
 // images of earlier ones (loops of parents included) stay inside one input.
-#include "resource/atlas.h"
+#include "resource/images/atlas.h"
 #include "resource/resource_manager.h"
-#include "resource/text_file.h"
+#include "resource/files/text_file.h"
 
 #include <cstdint>
 #include <cstdlib>

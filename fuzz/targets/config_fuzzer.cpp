@@ -2,8 +2,8 @@
 // byte is a main file, the rest an override file applied on top, and every
 // key is then looked up in each of its forms; every line of the main file
 // names a key the configuration holds.
-#include "resource/configuration.h"
-#include "resource/text_file.h"
+#include "resource/config/configuration.h"
+#include "resource/files/text_file.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,10 +3,10 @@
 // never lead outside the two folders; the file is read as read_cfg and
 // read_lines read it, and rewritten as write_cfg rewrites one key.
 #include "engine/resources/resource.h"
-#include "resource/cfg_value.h"
-#include "resource/text_file.h"
-#include "script/array_object.h"
-#include "script/file_commands.h"
+#include "resource/config/cfg_value.h"
+#include "resource/files/text_file.h"
+#include "script/values/array_object.h"
+#include "script/files/file_commands.h"
 #include "script/script_system.h"
 
 #include <cstdint>

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "scene/letter_scene.h"
-#include "scene/letter_scene_json.h"
+#include "scene/letter/letter_scene.h"
+#include "scene/letter/letter_scene_json.h"
 
 using namespace glint;
 

@@ -1,8 +1,8 @@
 // The localization table reader over arbitrary text (the byte-order marks
 // and UTF-16 forms included), with the key check on, and a lookup and a
 // replacement in the table it builds.
-#include "resource/text_file.h"
-#include "script/symbol.h"
+#include "resource/files/text_file.h"
+#include "script/symbols/symbol.h"
 #include "text/localization.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The particle description reader over arbitrary text, and the writer over
 // whatever it read; a second read of the written text must succeed too.
-#include "resource/particle_description.h"
+#include "resource/particles/particle_description.h"
 
 #include <cstdint>
 #include <string>

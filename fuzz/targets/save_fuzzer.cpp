@@ -14,13 +14,13 @@
 // The game is started once and started again every kRunsPerGame inputs, so
 // that what one input leaves behind reaches a few others and no more.
 #include "app/application.h"
-#include "app/engine.h"
+#include "app/run/engine.h"
 #include "engine/resources/resource.h"
 #include "engine/system/system.h"
-#include "game/profile_file.h"
-#include "game/save_stream.h"
-#include "game/save_state.h"
-#include "game/save_trace.h"
+#include "game/save/profile_file.h"
+#include "game/save/save_stream.h"
+#include "game/save/save_state.h"
+#include "game/save/save_trace.h"
 #include "script/script_system.h"
 
 #include <cstdint>

@@ -10,11 +10,11 @@
 // a block after "def" runs while compiling: each of these words, in any
 // case, gets a "_" for its first letter before compiling, so that only the
 // compiler, the declaration pass and the linker run.
-#include "app/lint_script_keys.h"
+#include "app/check/lint_script_keys.h"
 #include "engine/resources/resource.h"
-#include "script/commands.h"
-#include "script/compiler.h"
-#include "script/declarations.h"
+#include "script/commands/commands.h"
+#include "script/compiler/compiler.h"
+#include "script/compiler/declarations.h"
 #include "script/script_system.h"
 
 #include <cctype>

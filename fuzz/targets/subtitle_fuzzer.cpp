@@ -1,6 +1,6 @@
 // The subtitle reader over arbitrary text: every title, text and the end
 // it reports, until the end of the text or the error that stops it.
-#include "scene/subtitle_reader.h"
+#include "scene/movies/subtitle_reader.h"
 
 #include <cstdint>
 #include <string>

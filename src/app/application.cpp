@@ -1,14 +1,14 @@
-#include "app/application.h"
+#include "application.h"
 
-#include "app/dev_tools.h"
-#include "app/engine.h"
-#include "app/user_identity.h"
+#include "app/dev/dev_tools.h"
+#include "app/run/engine.h"
+#include "user_identity.h"
 #include "engine/resources/resource.h"
 #include "engine/system/memory.h"
 #include "engine/window/game_window.h"
-#include "game/game_property_file.h"
+#include "game/properties/game_property_file.h"
 #include "resource/resource_manager.h"
-#include "script/symbol.h"
+#include "script/symbols/symbol.h"
 
 namespace glint {
 

@@ -5,12 +5,12 @@
 // of the game.
 #pragma once
 
-#include "app/game_config.h"
-#include "app/input_state.h"
-#include "app/options.h"
-#include "game/game_properties.h"
-#include "game/save_writer.h"
-#include "resource/configuration.h"
+#include "game_config.h"
+#include "app/input/input_state.h"
+#include "app/options/options.h"
+#include "game/properties/game_properties.h"
+#include "game/save/save_writer.h"
+#include "resource/config/configuration.h"
 
 #include <functional>
 #include <memory>

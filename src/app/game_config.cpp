@@ -1,8 +1,8 @@
-#include "app/game_config.h"
+#include "game_config.h"
 
-#include "resource/configuration.h"
-#include "script/symbol.h"
-#include "script/value.h"
+#include "resource/config/configuration.h"
+#include "script/symbols/symbol.h"
+#include "script/values/value.h"
 
 namespace glint {
 

@@ -1,13 +1,13 @@
 // glint: the player. It runs the game in GAME_DIR, by default the folder of
 // the executable; --headless runs it without a visible window (see
 // docs/testing.md).
-#include "app/application.h"
-#include "app/command_line.h"
-#include "app/dev_tools.h"
-#include "app/game_check.h"
-#include "app/headless.h"
-#include "app/prove.h"
-#include "app/version.h"
+#include "application.h"
+#include "command_line.h"
+#include "app/dev/dev_tools.h"
+#include "app/check/game_check.h"
+#include "app/headless/headless.h"
+#include "app/prove/prove.h"
+#include "version.h"
 #include "engine/resources/resource.h"
 #include "engine/system/log.h"
 #include "engine/system/numbers.h"

@@ -1,11 +1,11 @@
-#include "app/user_identity.h"
+#include "user_identity.h"
 
-#include "app/game_config.h"
+#include "game_config.h"
 #include "engine/system/files.h"
 #include "engine/resources/resource.h"
-#include "resource/cfg_value.h"
-#include "resource/configuration.h"
-#include "script/symbol.h"
+#include "resource/config/cfg_value.h"
+#include "resource/config/configuration.h"
+#include "script/symbols/symbol.h"
 
 namespace glint {
 

@@ -1,4 +1,4 @@
-#include "app/version.h"
+#include "version.h"
 
 namespace glint {
 

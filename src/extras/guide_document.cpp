@@ -1,6 +1,6 @@
-#include "extras/guide_document.h"
+#include "guide_document.h"
 
-#include "resource/xml_document.h"
+#include "resource/files/xml_document.h"
 
 #include <tinyxml.h>
 

@@ -1,13 +1,13 @@
-#include "extras/strategy_guide.h"
+#include "strategy_guide.h"
 
 #include <string>
 
-#include "extras/guide_document.h"
-#include "resource/text_file.h"
+#include "guide_document.h"
+#include "resource/files/text_file.h"
 #include "scene/scene.h"
 #include "scene/scene_registry.h"
-#include "script/symbol.h"
-#include "script/value.h"
+#include "script/symbols/symbol.h"
+#include "script/values/value.h"
 
 namespace glint {
 

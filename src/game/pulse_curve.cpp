@@ -1,10 +1,10 @@
-#include "game/pulse_curve.h"
+#include "pulse_curve.h"
 
 #include <string>
 
-#include "resource/configuration.h"
-#include "scene/element_geometry.h"
-#include "script/symbol.h"
+#include "resource/config/configuration.h"
+#include "scene/geometry/element_geometry.h"
+#include "script/symbols/symbol.h"
 
 namespace glint {
 

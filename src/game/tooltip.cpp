@@ -1,4 +1,4 @@
-#include "game/tooltip.h"
+#include "tooltip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include "engine/system/numbers.h"
 #include "engine/text/text.h"
 #include "engine/text/text_encoding.h"
-#include "scene/element.h"
-#include "scene/element_geometry.h"
-#include "scene/scene_draw.h"
+#include "scene/elements/element.h"
+#include "scene/geometry/element_geometry.h"
+#include "scene/render/scene_draw.h"
 
 namespace glint {
 

@@ -1,4 +1,4 @@
-#include "resource/resource.h"
+#include "resource.h"
 
 namespace glint {
 

@@ -1,4 +1,4 @@
-#include "resource/resource_manager.h"
+#include "resource_manager.h"
 
 #include "engine/video/theora_video_manager.h"
 

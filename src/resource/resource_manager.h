@@ -3,13 +3,13 @@
 // while a scene switch spreads its loading over several frames.
 #pragma once
 
-#include "resource/configuration.h"
-#include "resource/particle_system.h"
-#include "resource/resource_store.h"
-#include "resource/sound_file.h"
-#include "resource/string_pool.h"
-#include "resource/texture.h"
-#include "resource/video.h"
+#include "resource/config/configuration.h"
+#include "resource/particles/particle_system.h"
+#include "resource_store.h"
+#include "resource/sound/sound_file.h"
+#include "string_pool.h"
+#include "resource/images/texture.h"
+#include "resource/video/video.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "resource/resource_store.h"
+#include "resource_store.h"
 
-#include "script/symbol.h"
+#include "script/symbols/symbol.h"
 
 #include <cstring>
 

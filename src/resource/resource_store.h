@@ -2,7 +2,7 @@
 // or freed before the store dies, with a fixed index of 100 path buckets.
 #pragma once
 
-#include "resource/resource.h"
+#include "resource.h"
 
 #include <array>
 #include <cstdint>

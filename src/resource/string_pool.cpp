@@ -1,4 +1,4 @@
-#include "resource/string_pool.h"
+#include "string_pool.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "scene/activity.h"
+#include "activity.h"
 
 namespace glint {
 

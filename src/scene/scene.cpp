@@ -1,4 +1,4 @@
-#include "scene/scene.h"
+#include "scene.h"
 
 #include <string>
 #include <string_view>

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "scene/layer_slot.h"
-#include "scene/scene_limits.h"
-#include "script/host_objects.h"
+#include "layer_slot.h"
+#include "scene_limits.h"
+#include "script/values/host_objects.h"
 
 namespace glint {
 

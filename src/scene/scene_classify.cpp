@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/application.h"
-#include "scene/scene.h"
+#include "scene.h"
 
 namespace glint {
 

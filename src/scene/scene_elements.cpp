@@ -2,13 +2,13 @@
 // removal of dynamic elements.
 #include <algorithm>
 
-#include "scene/element.h"
-#include "scene/element_pool.h"
-#include "scene/group.h"
-#include "scene/particle_effects.h"
-#include "scene/scene.h"
-#include "scene/scene_sound.h"
-#include "scene/scene_update_steps.h"
+#include "scene/elements/element.h"
+#include "scene/elements/element_pool.h"
+#include "scene/elements/group.h"
+#include "scene/particles/particle_effects.h"
+#include "scene.h"
+#include "scene/sound/scene_sound.h"
+#include "scene/update/scene_update.h"
 #include "script/script_error.h"
 #include "script/script_system.h"
 

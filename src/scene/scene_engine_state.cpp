@@ -1,7 +1,7 @@
-#include "scene/scene_engine_state.h"
+#include "scene_engine_state.h"
 
-#include "resource/configuration.h"
-#include "script/symbol.h"
+#include "resource/config/configuration.h"
+#include "script/symbols/symbol.h"
 
 namespace glint {
 

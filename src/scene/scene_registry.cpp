@@ -1,4 +1,4 @@
-#include "scene/scene_registry.h"
+#include "scene_registry.h"
 
 #include <string>
 #include <string_view>
@@ -6,8 +6,8 @@
 #include "app/application.h"
 #include "engine/resources/resource.h"
 #include "engine/system/log.h"
-#include "resource/line_reader.h"
-#include "resource/text_file.h"
+#include "resource/files/line_reader.h"
+#include "resource/files/text_file.h"
 #include "script/script_system.h"
 
 namespace glint {

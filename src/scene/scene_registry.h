@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "scene/scene.h"
-#include "script/pool.h"
+#include "scene.h"
+#include "script/heap/pool.h"
 
 namespace glint {
 

@@ -1,7 +1,7 @@
 // The scene's script class: the variables every scene has, the camera
 // conversions and the handlers the engine calls when scripts define them.
 #include "app/application.h"
-#include "scene/scene.h"
+#include "scene.h"
 #include "script/script_system.h"
 
 namespace glint {

@@ -1,12 +1,12 @@
-#include "script/bare_game.h"
+#include "bare_game.h"
 
 #include <filesystem>
 
 #include "engine/resources/resource.h"
-#include "script/commands.h"
-#include "script/compiler.h"
-#include "script/declarations.h"
-#include "script/interpreter.h"
+#include "script/commands/commands.h"
+#include "script/compiler/compiler.h"
+#include "script/compiler/declarations.h"
+#include "script/interpreter/interpreter.h"
 
 namespace glint {
 

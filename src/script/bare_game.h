@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "script/script_system.h"
+#include "script_system.h"
 
 namespace glint {
 

@@ -1,10 +1,10 @@
-#include "script/script_error.h"
+#include "script_error.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 #include "engine/system/log.h"
-#include "script/script_system.h"
+#include "script_system.h"
 
 namespace glint {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "script/value.h"
+#include "script/values/value.h"
 
 namespace glint {
 

@@ -1,6 +1,6 @@
-#include "script/script_system.h"
+#include "script_system.h"
 
-#include "script/script_error.h"
+#include "script_error.h"
 
 namespace glint {
 

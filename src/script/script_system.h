@@ -18,13 +18,13 @@
 #include <deque>
 #include <vector>
 
-#include "script/alerts.h"
-#include "script/commands.h"
-#include "script/downloads.h"
-#include "script/heap.h"
-#include "script/host_objects.h"
-#include "script/script_source.h"
-#include "script/statement_store.h"
+#include "script/platform/alerts.h"
+#include "script/commands/commands.h"
+#include "script/network/downloads.h"
+#include "script/heap/heap.h"
+#include "script/values/host_objects.h"
+#include "script/compiler/script_source.h"
+#include "script/compiler/statement_store.h"
 
 namespace glint {
 

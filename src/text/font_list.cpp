@@ -1,9 +1,9 @@
-#include "text/font_list.h"
+#include "font_list.h"
 
 #include "engine/resources/resource.h"
 #include "engine/system/log.h"
-#include "resource/cfg_value.h"
-#include "resource/number.h"
+#include "resource/config/cfg_value.h"
+#include "resource/files/number.h"
 
 #include <cstdio>
 #include <string>

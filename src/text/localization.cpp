@@ -1,4 +1,4 @@
-#include "text/localization.h"
+#include "localization.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,11 +6,11 @@
 
 #include "engine/resources/resource.h"
 #include "engine/system/log.h"
-#include "resource/configuration.h"
-#include "script/array_object.h"
-#include "script/heap.h"
-#include "script/value.h"
-#include "text/localization_scan.h"
+#include "resource/config/configuration.h"
+#include "script/values/array_object.h"
+#include "script/heap/heap.h"
+#include "script/values/value.h"
+#include "localization_scan.h"
 
 namespace glint {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "resource/text_file.h"
-#include "script/symbol.h"
+#include "resource/files/text_file.h"
+#include "script/symbols/symbol.h"
 
 namespace glint {
 

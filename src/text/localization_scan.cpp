@@ -1,7 +1,7 @@
 // Values are compacted in place (a doubled quote becomes one, a line end
 // inside quotes becomes one LF), so the write position never passes the
 // read position and nothing is copied out of the file buffer.
-#include "text/localization_scan.h"
+#include "localization_scan.h"
 
 namespace glint {
 

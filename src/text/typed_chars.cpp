@@ -1,10 +1,10 @@
-#include "text/typed_chars.h"
+#include "typed_chars.h"
 
 #include "engine/resources/resource.h"
 #include "engine/text/text_encoding.h"
-#include "resource/line_reader.h"
-#include "resource/text_file.h"
-#include "text/font_list.h"
+#include "resource/files/line_reader.h"
+#include "resource/files/text_file.h"
+#include "font_list.h"
 
 #include <bitset>
 #include <string>

@@ -1,7 +1,7 @@
 #include "app/application.h"
 #include "engine/resources/resource.h"
 #include "engine/system/system.h"
-#include "script/symbol.h"
+#include "script/symbols/symbol.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "app/command_line.h"
-#include "app/headless.h"
+#include "app/headless/headless.h"
 
 #include <gtest/gtest.h>
 

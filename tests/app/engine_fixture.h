@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/application.h"
-#include "app/engine.h"
+#include "app/run/engine.h"
 #include "engine/resources/resource.h"
 #include "engine/sound/sound_object.h"
 #include "engine/system/system.h"

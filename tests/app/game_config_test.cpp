@@ -1,7 +1,7 @@
 #include "app/game_config.h"
-#include "resource/configuration.h"
+#include "resource/config/configuration.h"
 #include "script/script_system.h"
-#include "script/value.h"
+#include "script/values/value.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // a bare X session: such a display never grants full screen, and the game
 // must still show its whole picture in the window it got and take clicks
 // where the player sees things.
-#include "desktop/x_server.h"
+#include "x_server.h"
 #include "game/game_folder.h"
 
 #include "engine/system/log.h"

@@ -1,4 +1,4 @@
-#include "desktop/x_server.h"
+#include "x_server.h"
 
 #include "support/test_support.h"
 

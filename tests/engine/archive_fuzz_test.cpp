@@ -1,7 +1,7 @@
 // Damaged and hostile archives: real archives with random damage must never
 // crash or read out of bounds (the suite runs under AddressSanitizer). The
 // loop is short here; GLINT_FUZZ_ITERATIONS runs it longer by hand.
-#include "engine/archive_fixtures.h"
+#include "archive_fixtures.h"
 #include "engine/resources/resource_archive.h"
 #include "engine/resources/resource_tar.h"
 #include "engine/resources/resource_zip.h"

@@ -1,7 +1,7 @@
 // The mount list and the order in which the lookups ask their sources. The
 // tests run inside the game folder, as the game does: relative paths are
 // both the archive's entry names and the disk's paths.
-#include "engine/archive_fixtures.h"
+#include "archive_fixtures.h"
 #include "engine/resources/resource.h"
 #include "engine/resources/resource_archive.h"
 #include "engine/system/log.h"

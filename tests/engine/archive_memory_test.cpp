@@ -1,6 +1,6 @@
 // Archives opened from bytes in memory read as the same archives opened
 // from their files.
-#include "engine/archive_fixtures.h"
+#include "archive_fixtures.h"
 #include "engine/resources/resource_tar.h"
 #include "engine/resources/resource_zip.h"
 

@@ -1,6 +1,6 @@
 // The read rules of open files at and past the ends of an entry, for the
 // zip kind (zero-filled, lenient) and the tar kind (strict).
-#include "engine/archive_fixtures.h"
+#include "archive_fixtures.h"
 #include "engine/resources/resource_direct.h"
 #include "engine/resources/resource_tar.h"
 #include "engine/resources/resource_zip.h"

@@ -1,4 +1,4 @@
-#include "engine/archive_fixtures.h"
+#include "archive_fixtures.h"
 #include "engine/resources/resource_tar.h"
 #include "engine/system/log.h"
 

@@ -2,7 +2,7 @@
 // every depth it produces and PNG entries, the choice among several
 // images, and malformed files, which must be refused without reading
 // outside the input (the sanitizer build checks that part).
-#include "engine/cursor_fixtures.h"
+#include "cursor_fixtures.h"
 #include "engine/window/cursor_file.h"
 
 #include <gtest/gtest.h>

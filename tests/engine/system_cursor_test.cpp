@@ -4,7 +4,7 @@
 #include "engine/system/log.h"
 #include "engine/window/cursor_file.h"
 #include "engine/window/system_cursor.h"
-#include "engine/recording_cursor_calls.h"
+#include "recording_cursor_calls.h"
 #include "engine/resources/resource.h"
 #include "support/test_support.h"
 

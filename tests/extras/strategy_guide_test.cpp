@@ -6,7 +6,7 @@
 #include "extras/strategy_guide.h"
 #include "scene/registry_fixture.h"
 #include "scene/scene.h"
-#include "script/value.h"
+#include "script/values/value.h"
 
 using namespace glint;
 using namespace glint::test;

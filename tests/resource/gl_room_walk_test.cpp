@@ -3,11 +3,11 @@
 // visited before, so every texture, image and sound of a room left behind
 // has been given back.
 #include "app/application.h"
-#include "app/engine.h"
-#include "app/headless.h"
+#include "app/run/engine.h"
+#include "app/headless/headless.h"
 #include "engine/resources/resource.h"
 #include "engine/system/system.h"
-#include "game/navigation.h"
+#include "game/navigation/navigation.h"
 #include "scene/scene.h"
 #include "resource/resource_manager.h"
 #include "support/test_support.h"

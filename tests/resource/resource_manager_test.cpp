@@ -1,6 +1,6 @@
 #include "engine/system/log.h"
 #include "resource/resource_manager.h"
-#include "script/symbol.h"
+#include "script/symbols/symbol.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -6,14 +6,14 @@
 
 #include <string>
 
-#include "scene/element.h"
-#include "scene/element_commands.h"
-#include "scene/group.h"
+#include "scene/elements/element.h"
+#include "scene/elements/element_commands.h"
+#include "scene/elements/group.h"
 #include "scene/scene.h"
-#include "script/commands.h"
-#include "script/compiler.h"
-#include "script/declarations.h"
-#include "script/interpreter.h"
+#include "script/commands/commands.h"
+#include "script/compiler/compiler.h"
+#include "script/compiler/declarations.h"
+#include "script/interpreter/interpreter.h"
 #include "script/trace_capture.h"
 
 namespace glint::test {

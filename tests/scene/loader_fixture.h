@@ -5,9 +5,9 @@
 #include <string>
 
 #include "registry_fixture.h"
-#include "scene/element.h"
-#include "scene/group.h"
-#include "scene/scene_loader.h"
+#include "scene/elements/element.h"
+#include "scene/elements/group.h"
+#include "scene/loading/scene_loader.h"
 #include "script/trace_capture.h"
 
 namespace glint::test {

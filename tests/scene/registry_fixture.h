@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/application.h"
-#include "app/engine.h"
+#include "app/run/engine.h"
 #include "engine/resources/resource.h"
 #include "engine/system/system.h"
 #include "resource/resource_manager.h"

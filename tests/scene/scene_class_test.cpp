@@ -1,8 +1,8 @@
 #include "registry_fixture.h"
 
-#include "script/commands.h"
-#include "script/compiler.h"
-#include "script/interpreter.h"
+#include "script/commands/commands.h"
+#include "script/compiler/compiler.h"
+#include "script/interpreter/interpreter.h"
 
 using namespace glint;
 using namespace glint::test;

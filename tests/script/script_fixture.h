@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "script/commands.h"
-#include "script/compiler.h"
-#include "script/declarations.h"
-#include "script/interpreter.h"
+#include "script/commands/commands.h"
+#include "script/compiler/compiler.h"
+#include "script/compiler/declarations.h"
+#include "script/interpreter/interpreter.h"
 #include "script/script_error.h"
 #include "trace_capture.h"
 

@@ -4,7 +4,7 @@
 #include "audio_analysis.h"
 #include "engine/sound/sound_object.h"
 #include "resource/resource_manager.h"
-#include "resource/sound_file.h"
+#include "resource/sound/sound_file.h"
 
 #include <chrono>
 #include <thread>

@@ -1,8 +1,8 @@
-#include "support/gl_test_support.h"
+#include "gl_test_support.h"
 
 #include "engine/render/gl.h"
 #include "engine/render/quad_batch.h"
-#include "support/image_compare.h"
+#include "image_compare.h"
 
 #include <SDL.h>
 

@@ -1,8 +1,8 @@
-#include "support/image_compare.h"
+#include "image_compare.h"
 
 #include "engine/images/image_buffer.h"
 #include "engine/images/image_handler.h"
-#include "support/test_support.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "engine/system/log.h"
 #include "engine/text/text.h"
 #include "engine/text/text_encoding.h"
-#include "text/font_fixtures.h"
+#include "font_fixtures.h"
 
 #include <gtest/gtest.h>
 

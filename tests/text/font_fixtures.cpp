@@ -1,4 +1,4 @@
-#include "text/font_fixtures.h"
+#include "font_fixtures.h"
 
 #include "engine/render/quad_batch.h"
 #include "engine/render/render_state.h"

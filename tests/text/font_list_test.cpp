@@ -1,7 +1,7 @@
 #include "engine/resources/resource.h"
 #include "engine/system/system.h"
 #include "engine/text/text_encoding.h"
-#include "text/font_fixtures.h"
+#include "font_fixtures.h"
 #include "text/font_list.h"
 #include "text/typed_chars.h"
 

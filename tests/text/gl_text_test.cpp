@@ -6,7 +6,7 @@
 #include "engine/render/quad_batch.h"
 #include "engine/text/text.h"
 #include "engine/text/text_encoding.h"
-#include "text/font_fixtures.h"
+#include "font_fixtures.h"
 #include "support/gl_test_support.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "engine/images/image_handler.h"
 #include "scene/registry_fixture.h"
 #include "support/test_support.h"
-#include "tools/atlas_entries.h"
+#include "atlas_entries.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "engine/resources/resource.h"
 #include "scene/registry_fixture.h"
 #include "support/test_support.h"
-#include "tools/atlas_entries.h"
+#include "atlas_entries.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "engine/video/theora_log.h"
 #include "engine/video/video.h"
 #include "support/test_support.h"
-#include "video/video_clips.h"
+#include "video_clips.h"
 
 #include <chrono>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "engine/resources/resource.h"
 #include "engine/video/video.h"
 #include "support/test_support.h"
-#include "video/video_clips.h"
+#include "video_clips.h"
 
 #include <cmath>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "engine/images/image_buffer.h"
 #include "engine/images/image_handler.h"
 #include "game/game_folder.h"
-#include "video/video_clips.h"
+#include "video_clips.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "video/video_clips.h"
+#include "video_clips.h"
 
 #include "engine/render/gl.h"
 #include "engine/render/texture.h"

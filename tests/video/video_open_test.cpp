@@ -3,9 +3,9 @@
 #include "engine/resources/resource.h"
 #include "engine/system/log.h"
 #include "engine/video/video.h"
-#include "resource/video.h"
+#include "resource/video/video.h"
 #include "support/test_support.h"
-#include "video/video_clips.h"
+#include "video_clips.h"
 
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>

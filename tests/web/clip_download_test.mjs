@@ -2,7 +2,7 @@
 // another server on 127.0.0.1 arrives: a small game whose markers the
 // script shows when the subtitles' times reached its arrays and when the
 // downloaded text came, as the desktop tests check them
-// (tests/video/movie_play_test.cpp, tests/script/network_play_test.cpp).
+// (tests/video/movie_play_test.cpp, tests/script/network/network_play_test.cpp).
 import path from 'node:path';
 import { check, decodePng, shipWeb, webTest } from './harness.mjs';
 import { GameFolder } from './games.mjs';

@@ -7,7 +7,7 @@
 
 #include "engine/images/image_buffer.h"
 #include "engine/images/image_handler.h"
-#include "resource/atlas.h"
+#include "resource/images/atlas.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -5,9 +5,9 @@
 #include "app/application.h"
 #include "engine/resources/resource.h"
 #include "engine/system/system.h"
-#include "resource/configuration.h"
-#include "script/symbol.h"
-#include "script/value.h"
+#include "resource/config/configuration.h"
+#include "script/symbols/symbol.h"
+#include "script/values/value.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "game_links.h"
 
-#include "script/file_paths.h"
+#include "script/files/file_paths.h"
 
 #include <algorithm>
 

@@ -4,9 +4,9 @@
 // byte offset of the first section whose check fails.
 #include "command.h"
 
-#include "game/profile_file.h"
-#include "game/save_trace.h"
-#include "game/save_values.h"
+#include "game/save/profile_file.h"
+#include "game/save/save_trace.h"
+#include "game/save/save_values.h"
 
 #include <cstdio>
 #include <cstring>

@@ -11,9 +11,9 @@
 #include <iterator>
 #include <string>
 
-#include "resource/text_file.h"
-#include "scene/letter_scene.h"
-#include "scene/letter_scene_json.h"
+#include "resource/files/text_file.h"
+#include "scene/letter/letter_scene.h"
+#include "scene/letter/letter_scene_json.h"
 
 namespace glint::tool {
 

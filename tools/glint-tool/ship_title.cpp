@@ -5,8 +5,8 @@
 #include "app/user_identity.h"
 #include "engine/resources/resource.h"
 #include "engine/system/system.h"
-#include "resource/configuration.h"
-#include "script/symbol.h"
+#include "resource/config/configuration.h"
+#include "script/symbols/symbol.h"
 #include "text/localization.h"
 
 namespace glint::tool {

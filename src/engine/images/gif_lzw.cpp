@@ -1,4 +1,4 @@
-#include "engine/images/gif_lzw.h"
+#include "gif_lzw.h"
 
 #include "engine/system/log.h"
 

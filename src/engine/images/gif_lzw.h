@@ -1,8 +1,8 @@
 // The variable-width LZW decoder of GIF image data.
 #pragma once
 
-#include "engine/images/gif_raster.h"
-#include "engine/images/image_bytes.h"
+#include "gif_raster.h"
+#include "image_bytes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "engine/images/gif_raster.h"
+#include "gif_raster.h"
 
 namespace glint {
 

@@ -1,13 +1,13 @@
-#include "engine/images/image_apart.h"
+#include "image_apart.h"
 
-#include "engine/images/image_bmp.h"
-#include "engine/images/image_buffer.h"
-#include "engine/images/image_dds.h"
-#include "engine/images/image_ddz.h"
-#include "engine/images/image_gif.h"
-#include "engine/images/image_jpg.h"
-#include "engine/images/image_png.h"
-#include "engine/images/image_tga.h"
+#include "image_bmp.h"
+#include "image_buffer.h"
+#include "image_dds.h"
+#include "image_ddz.h"
+#include "image_gif.h"
+#include "image_jpg.h"
+#include "image_png.h"
+#include "image_tga.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 // buffer of its own.
 #pragma once
 
-#include "engine/images/image_handler.h"
+#include "image_handler.h"
 
 #include <cstddef>
 #include <cstdint>

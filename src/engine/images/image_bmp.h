@@ -2,7 +2,7 @@
 // bitfields.
 #pragma once
 
-#include "engine/images/image_handler.h"
+#include "image_handler.h"
 
 namespace glint {
 

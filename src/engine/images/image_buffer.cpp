@@ -1,4 +1,4 @@
-#include "engine/images/image_buffer.h"
+#include "image_buffer.h"
 
 #include "engine/system/log.h"
 

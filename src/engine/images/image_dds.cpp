@@ -1,7 +1,7 @@
-#include "engine/images/image_dds.h"
+#include "image_dds.h"
 
-#include "engine/images/image_buffer.h"
-#include "engine/images/image_bytes.h"
+#include "image_buffer.h"
+#include "image_bytes.h"
 #include "engine/system/log.h"
 
 #include <cstring>

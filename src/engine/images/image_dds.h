@@ -2,7 +2,7 @@
 // for compressed upload. Only the top mip level is read.
 #pragma once
 
-#include "engine/images/image_handler.h"
+#include "image_handler.h"
 
 namespace glint {
 

@@ -1,4 +1,4 @@
-#include "engine/images/image_ddz.h"
+#include "image_ddz.h"
 
 #include "engine/system/log.h"
 

@@ -2,7 +2,7 @@
 // no such file can be decoded.
 #pragma once
 
-#include "engine/images/image_handler.h"
+#include "image_handler.h"
 
 namespace glint {
 

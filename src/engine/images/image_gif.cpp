@@ -1,6 +1,6 @@
-#include "engine/images/image_gif.h"
+#include "image_gif.h"
 
-#include "engine/images/image_buffer.h"
+#include "image_buffer.h"
 #include "engine/system/log.h"
 
 #include <algorithm>

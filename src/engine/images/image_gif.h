@@ -1,8 +1,8 @@
 // GIF images: the first image of the file on its logical screen.
 #pragma once
 
-#include "engine/images/gif_lzw.h"
-#include "engine/images/image_handler.h"
+#include "gif_lzw.h"
+#include "image_handler.h"
 
 namespace glint {
 

@@ -1,9 +1,9 @@
-#include "engine/images/image_jpg.h"
+#include "image_jpg.h"
 
-#include "engine/images/image_buffer.h"
-#include "engine/images/image_bytes.h"
-#include "engine/images/image_output.h"
-#include "engine/images/jpeg_memory.h"
+#include "image_buffer.h"
+#include "image_bytes.h"
+#include "image_output.h"
+#include "jpeg_memory.h"
 #include "engine/system/log.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // JPEG images through libjpeg: grey and colour baseline and progressive.
 #pragma once
 
-#include "engine/images/image_handler.h"
+#include "image_handler.h"
 
 namespace glint {
 

@@ -1,6 +1,6 @@
-#include "engine/images/image_output.h"
+#include "image_output.h"
 
-#include "engine/images/image_buffer.h"
+#include "image_buffer.h"
 #include "engine/system/log.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 // the finished file image to the caller.
 #pragma once
 
-#include "engine/images/image_handler.h"
+#include "image_handler.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "engine/images/image_png.h"
+#include "image_png.h"
 
-#include "engine/images/image_buffer.h"
-#include "engine/images/image_output.h"
-#include "engine/images/png_cgbi.h"
+#include "image_buffer.h"
+#include "image_output.h"
+#include "png_cgbi.h"
 #include "engine/system/log.h"
 
 #include <png.h>

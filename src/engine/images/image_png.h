@@ -3,7 +3,7 @@
 // is refused.
 #pragma once
 
-#include "engine/images/image_handler.h"
+#include "image_handler.h"
 
 namespace glint {
 

@@ -1,8 +1,8 @@
-#include "engine/images/image_tga.h"
+#include "image_tga.h"
 
-#include "engine/images/image_buffer.h"
-#include "engine/images/image_bytes.h"
-#include "engine/images/image_output.h"
+#include "image_buffer.h"
+#include "image_bytes.h"
+#include "image_output.h"
 #include "engine/system/log.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 // run-length encoded, in any row and column order.
 #pragma once
 
-#include "engine/images/image_handler.h"
+#include "image_handler.h"
 
 namespace glint {
 

@@ -1,4 +1,4 @@
-#include "engine/images/jpeg_memory.h"
+#include "jpeg_memory.h"
 
 #include "engine/system/log.h"
 

@@ -1,4 +1,4 @@
-#include "engine/images/png_cgbi.h"
+#include "png_cgbi.h"
 
 #include "engine/system/log.h"
 

@@ -6,11 +6,11 @@
 #pragma once
 
 #if defined(__EMSCRIPTEN__) && !defined(GLINT_WEB_GL_EMULATION)
-#include "engine/render/gl_web.h"
+#include "gl_web.h"
 #else
 #include <GL/gl.h>
 #include <GL/glext.h>
 #ifdef __EMSCRIPTEN__
-#include "engine/render/gl_pixels_web.h"
+#include "gl_pixels_web.h"
 #endif
 #endif

@@ -1,7 +1,7 @@
 // In either GL route this file sees WebGL's own headers (gl_web.h without
 // its renames), so that its calls reach WebGL under their names.
 #define GLINT_GL_WEB_LAYER
-#include "engine/render/gl_web.h"
+#include "gl_web.h"
 
 #include <SDL.h>
 #include <emscripten/html5.h>

@@ -1,5 +1,5 @@
 #define GLINT_GL_WEB_LAYER
-#include "engine/render/gl_web.h"
+#include "gl_web.h"
 
 #include "engine/system/log.h"
 

@@ -56,7 +56,7 @@ void glintDrawArrays(GLenum mode, GLint first, GLsizei count);
 void glintDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type, const void* indices);
 }
 
-#include "engine/render/gl_pixels_web.h"
+#include "gl_pixels_web.h"
 
 // The layer's own files call the WebGL functions under their names.
 #ifndef GLINT_GL_WEB_LAYER

@@ -1,8 +1,8 @@
-#include "engine/render/quad_batch.h"
+#include "quad_batch.h"
 
-#include "engine/render/gl.h"
-#include "engine/render/render_state.h"
-#include "engine/render/texture.h"
+#include "gl.h"
+#include "render_state.h"
+#include "texture.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 // pages thus costs a few draw calls instead of one per change of page.
 #pragma once
 
-#include "engine/render/quad_planner.h"
+#include "quad_planner.h"
 
 #include <cstdint>
 

@@ -2,10 +2,10 @@
 // piece, into a buffer object when the driver has them (GL 1.5 or
 // ARB_vertex_buffer_object), else straight from the batch's memory; then
 // each run is one draw call over its part.
-#include "engine/render/gl.h"
-#include "engine/render/quad_batch.h"
-#include "engine/render/render_state.h"
-#include "engine/render/texture.h"
+#include "gl.h"
+#include "quad_batch.h"
+#include "render_state.h"
+#include "texture.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "engine/render/quad_planner.h"
+#include "quad_planner.h"
 
 #include <algorithm>
 #include <cmath>

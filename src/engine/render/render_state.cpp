@@ -1,4 +1,4 @@
-#include "engine/render/render_state.h"
+#include "render_state.h"
 
 namespace glint {
 

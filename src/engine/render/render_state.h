@@ -2,7 +2,7 @@
 // binds and blend changes are skipped, and what it learnt of the driver.
 #pragma once
 
-#include "engine/render/gl.h"
+#include "gl.h"
 
 #include <cstdint>
 

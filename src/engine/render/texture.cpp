@@ -1,9 +1,9 @@
-#include "engine/render/texture.h"
+#include "texture.h"
 
 #include "engine/images/image_buffer.h"
-#include "engine/render/quad_batch.h"
-#include "engine/render/render_state.h"
-#include "engine/render/texture_layout.h"
+#include "quad_batch.h"
+#include "render_state.h"
+#include "texture_layout.h"
 #include "engine/system/log.h"
 
 namespace glint {

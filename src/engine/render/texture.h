@@ -7,7 +7,7 @@
 #pragma once
 
 #include "engine/images/image_handler.h"
-#include "engine/render/gl.h"
+#include "gl.h"
 #include "engine/system/object.h"
 
 #include <cstdint>

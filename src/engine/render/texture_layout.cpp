@@ -1,4 +1,4 @@
-#include "engine/render/texture_layout.h"
+#include "texture_layout.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "engine/resources/resource.h"
+#include "resource.h"
 
-#include "engine/resources/resource_direct.h"
-#include "engine/resources/resource_paths.h"
-#include "engine/resources/resource_tar.h"
-#include "engine/resources/resource_zip.h"
+#include "resource_direct.h"
+#include "resource_paths.h"
+#include "resource_tar.h"
+#include "resource_zip.h"
 #include "engine/system/log.h"
 #include "engine/system/system.h"
 

@@ -5,7 +5,7 @@
 // disk; streams ask the disk first. Lookups run on the main thread.
 #pragma once
 
-#include "engine/resources/resource_file.h" // KResourceFile: an open file, owned by whoever opened it
+#include "resource_file.h" // KResourceFile: an open file, owned by whoever opened it
 
 #include <cstdint>
 

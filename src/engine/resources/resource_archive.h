@@ -1,8 +1,8 @@
 // A source of files: the disk, or an archive mounted in the resource layer.
 #pragma once
 
-#include "engine/resources/resource.h"
-#include "engine/resources/resource_file.h"
+#include "resource.h"
+#include "resource_file.h"
 #include "engine/system/object.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "engine/resources/resource_direct.h"
+#include "resource_direct.h"
 
 #include <climits>
 #include <new>

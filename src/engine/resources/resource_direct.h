@@ -2,7 +2,7 @@
 // as they are, relative ones against the working directory (the data path).
 #pragma once
 
-#include "engine/resources/resource_archive.h"
+#include "resource_archive.h"
 
 #include <cstdio>
 

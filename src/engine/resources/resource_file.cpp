@@ -1,4 +1,4 @@
-#include "engine/resources/resource_file.h"
+#include "resource_file.h"
 
 #include <climits>
 

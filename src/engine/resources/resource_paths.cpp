@@ -1,4 +1,4 @@
-#include "engine/resources/resource_paths.h"
+#include "resource_paths.h"
 
 #include "engine/system/system.h"
 

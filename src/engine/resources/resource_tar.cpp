@@ -1,4 +1,4 @@
-#include "engine/resources/resource_tar.h"
+#include "resource_tar.h"
 
 #include "engine/system/log.h"
 

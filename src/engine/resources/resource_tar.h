@@ -3,7 +3,7 @@
 // archive's one stream.
 #pragma once
 
-#include "engine/resources/resource_archive.h"
+#include "resource_archive.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "engine/resources/resource_zip.h"
+#include "resource_zip.h"
 
-#include "engine/resources/zip_crypto.h"
+#include "zip_crypto.h"
 #include "engine/system/log.h"
 
 #include <climits>

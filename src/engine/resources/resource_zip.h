@@ -3,8 +3,8 @@
 // without a scan, and is decompressed whole when opened.
 #pragma once
 
-#include "engine/resources/resource_archive.h"
-#include "engine/resources/zip_memory.h"
+#include "resource_archive.h"
+#include "zip_memory.h"
 
 #include <memory>
 #include <minizip/unzip.h>

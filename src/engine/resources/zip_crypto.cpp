@@ -1,4 +1,4 @@
-#include "engine/resources/zip_crypto.h"
+#include "zip_crypto.h"
 
 #include <zlib.h>
 

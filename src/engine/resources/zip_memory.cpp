@@ -1,4 +1,4 @@
-#include "engine/resources/zip_memory.h"
+#include "zip_memory.h"
 
 #include <cstring>
 

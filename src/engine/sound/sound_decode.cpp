@@ -1,4 +1,4 @@
-#include "engine/sound/sound_decode.h"
+#include "sound_decode.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // by the decode buffer's limit.
 #pragma once
 
-#include "engine/sound/sound_format.h"
+#include "sound_format.h"
 
 #include <vorbis/vorbisfile.h>
 

@@ -1,10 +1,10 @@
 // The sound output that every platform opens and closes alike; how its mix
 // is fed is the platform driver's (sound_device_desktop.cpp,
 // sound_device_web.cpp).
-#include "engine/sound/sound_device.h"
+#include "sound_device.h"
 
-#include "engine/sound/sound_object.h"
 #include "engine/system/log.h"
+#include "sound_object.h"
 
 namespace glint {
 

@@ -3,7 +3,7 @@
 // playing streams, and the streaming thread. Internal to the sound folder.
 #pragma once
 
-#include "engine/sound/sound_mixer.h"
+#include "sound_mixer.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
 // The desktop's sound feed: a streaming thread refills the streams while
 // SDL's audio thread mixes.
-#include "engine/sound/sound_device.h"
+#include "sound_device.h"
 
 #include "engine/system/thread.h"
 

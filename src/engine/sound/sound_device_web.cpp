@@ -1,7 +1,7 @@
 // The sound output in a page: SDL's browser audio, whose callback runs on
 // the page's one thread between frames. Streams are refilled right before
 // each mix, as the streaming thread would have done by then.
-#include "engine/sound/sound_device.h"
+#include "sound_device.h"
 
 #include "engine/system/log.h"
 

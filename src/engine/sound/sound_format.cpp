@@ -1,4 +1,4 @@
-#include "engine/sound/sound_format.h"
+#include "sound_format.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "engine/sound/sound_mixer.h"
+#include "sound_mixer.h"
 
 #include <algorithm>
 #include <cmath>

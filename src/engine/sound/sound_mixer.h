@@ -8,8 +8,8 @@
 // KSoundMixer::Lock around every change of a buffer.
 #pragma once
 
-#include "engine/sound/sound_format.h"
-#include "engine/sound/sound_tables.h"
+#include "sound_format.h"
+#include "sound_tables.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,7 +1,7 @@
-#include "engine/sound/sound_object.h"
+#include "sound_object.h"
 
 #include "engine/resources/resource.h"
-#include "engine/sound/sound_device.h"
+#include "sound_device.h"
 #include "engine/system/log.h"
 
 #include <algorithm>

@@ -11,8 +11,8 @@
 // and the buffers under the mixer's lock, taken in that order.
 #pragma once
 
-#include "engine/sound/sound_decode.h"
-#include "engine/sound/sound_mixer.h"
+#include "sound_decode.h"
+#include "sound_mixer.h"
 
 #include <cstdint>
 #include <memory>

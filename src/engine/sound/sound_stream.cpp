@@ -1,7 +1,7 @@
 // Stream playback: the 64 KiB buffer plays looping while the streaming
 // thread refills the half it has just left.
-#include "engine/sound/sound_device.h"
-#include "engine/sound/sound_object.h"
+#include "sound_device.h"
+#include "sound_object.h"
 
 #include <SDL.h>
 

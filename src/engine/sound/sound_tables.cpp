@@ -1,4 +1,4 @@
-#include "engine/sound/sound_tables.h"
+#include "sound_tables.h"
 
 #include <algorithm>
 #include <cmath>

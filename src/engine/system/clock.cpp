@@ -1,7 +1,7 @@
-#include "engine/system/clock.h"
+#include "clock.h"
 
-#include "engine/system/log.h"
-#include "engine/system/thread.h"
+#include "log.h"
+#include "thread.h"
 
 #include <ctime>
 

@@ -1,7 +1,7 @@
-#include "engine/system/durable_file.h"
+#include "durable_file.h"
 
-#include "engine/system/durable_folder.h"
-#include "engine/system/log.h"
+#include "durable_folder.h"
+#include "log.h"
 
 #include <atomic>
 #include <cerrno>

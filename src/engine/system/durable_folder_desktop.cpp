@@ -1,4 +1,4 @@
-#include "engine/system/durable_folder.h"
+#include "durable_folder.h"
 
 #include <cerrno>
 #include <fcntl.h>

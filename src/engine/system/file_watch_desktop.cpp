@@ -1,6 +1,6 @@
-#include "engine/system/file_watch.h"
+#include "file_watch.h"
 
-#include "engine/system/log.h"
+#include "log.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 // A page's files change only through the page itself: there is nothing to
 // watch, and the author's reload goes by its key alone.
-#include "engine/system/file_watch.h"
+#include "file_watch.h"
 
-#include "engine/system/log.h"
+#include "log.h"
 
 namespace glint {
 

@@ -1,7 +1,7 @@
-#include "engine/system/files.h"
+#include "files.h"
 
-#include "engine/system/log.h"
-#include "engine/system/system.h"
+#include "log.h"
+#include "system.h"
 
 #include <cerrno>
 #include <cstdio>

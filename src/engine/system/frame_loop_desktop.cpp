@@ -1,4 +1,4 @@
-#include "engine/system/frame_loop.h"
+#include "frame_loop.h"
 
 namespace glint {
 

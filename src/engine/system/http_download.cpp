@@ -1,7 +1,7 @@
 // What a download is on every platform: its response buffer, its picture
 // and the hand-over of finished downloads. The transfer itself is the
 // platform driver's (http_download_desktop.cpp, http_download_web.cpp).
-#include "engine/system/http_download.h"
+#include "http_download.h"
 
 #include "engine/images/image_apart.h"
 

@@ -1,8 +1,8 @@
 // Downloads on the desktop: libcurl, a thread per transfer.
-#include "engine/system/http_download.h"
+#include "http_download.h"
 
-#include "engine/system/log.h"
-#include "engine/system/thread.h"
+#include "log.h"
+#include "thread.h"
 
 #include <system_error>
 #include <curl/curl.h>

@@ -1,9 +1,9 @@
 // Downloads in a page: the browser's fetch, whose end arrives as a callback
 // between frames on the page's one thread. The results keep libcurl's
 // codes, which scripts receive: the same URLs fail the same way.
-#include "engine/system/http_download.h"
+#include "http_download.h"
 
-#include "engine/system/log.h"
+#include "log.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/fetch.h>

@@ -1,4 +1,4 @@
-#include "engine/system/log.h"
+#include "log.h"
 
 #include <cerrno>
 #include <cstdarg>

@@ -1,4 +1,4 @@
-#include "engine/system/memory.h"
+#include "memory.h"
 
 #include <cstdio>
 #include <cstdlib> // defines __GLIBC__ where the C library is glibc

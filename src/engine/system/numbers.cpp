@@ -1,4 +1,4 @@
-#include "engine/system/numbers.h"
+#include "numbers.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Opening a URL: which ones may be opened is the same on every platform;
 // the handler that opens them is the platform's (url_handler.h).
-#include "engine/system/files.h"
-#include "engine/system/log.h"
-#include "engine/system/url_handler.h"
+#include "files.h"
+#include "log.h"
+#include "url_handler.h"
 
 #include <cstring>
 #include <strings.h>

@@ -1,5 +1,5 @@
 // Opening a URL in the desktop's browser or mail program.
-#include "engine/system/url_handler.h"
+#include "url_handler.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -1,6 +1,6 @@
 // Opening a URL from a page: a new tab (or the mail program) by the
 // browser's hand, which may refuse it outside a click.
-#include "engine/system/url_handler.h"
+#include "url_handler.h"
 
 #include <emscripten.h>
 

@@ -1,8 +1,8 @@
-#include "engine/system/system.h"
+#include "system.h"
 
-#include "engine/system/clock.h"
-#include "engine/system/log.h"
-#include "engine/system/numbers.h"
+#include "clock.h"
+#include "log.h"
+#include "numbers.h"
 #include "engine/resources/resource.h"
 
 #include <climits>

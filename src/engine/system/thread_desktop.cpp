@@ -1,6 +1,6 @@
-#include "engine/system/thread.h"
+#include "thread.h"
 
-#include "engine/system/log.h"
+#include "log.h"
 
 #include <mutex>
 #include <pthread.h>

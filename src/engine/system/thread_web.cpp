@@ -1,6 +1,6 @@
 // A page runs on one thread of the browser's, whose processors are not
 // the page's to choose: nothing is bound and no thread is started.
-#include "engine/system/thread.h"
+#include "thread.h"
 
 namespace glint {
 

@@ -1,4 +1,4 @@
-#include "engine/system/utf.h"
+#include "utf.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "engine/text/text.h"
+#include "text.h"
 
 #include "engine/render/texture.h"
-#include "engine/text/text_encoding.h"
+#include "text_encoding.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -8,8 +8,8 @@
 // costs memory in proportion to its glyphs.
 #pragma once
 
-#include "engine/text/glyph.h"
-#include "engine/text/text_face.h"
+#include "glyph.h"
+#include "text_face.h"
 
 #include <cstddef>
 #include <cstdint>

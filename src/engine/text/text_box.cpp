@@ -1,9 +1,9 @@
 // Wrapped text in a box: paragraphs end at line feeds, lines break at
 // spaces (or between any two characters of CJK text), justified lines
 // stretch their spaces or, in CJK text, their letter spacing.
-#include "engine/text/text.h"
+#include "text.h"
 
-#include "engine/text/text_encoding.h"
+#include "text_encoding.h"
 
 #include <cmath>
 

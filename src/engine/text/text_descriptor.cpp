@@ -1,7 +1,7 @@
 // The ".font" descriptor: a header line "FONT version pages glyphs" and one
 // line of ten integers per glyph (code, x1, y1, x2, y2, advance, height,
 // page, xOffset, yOffset), and the page textures it names.
-#include "engine/text/text.h"
+#include "text.h"
 
 #include "engine/render/texture.h"
 #include "engine/resources/resource.h"

@@ -1,9 +1,9 @@
 // One line of text as quads: consecutive glyphs of one page share one batch
 // state, so a line costs one draw call per page change.
-#include "engine/text/text.h"
+#include "text.h"
 
 #include "engine/render/quad_batch.h"
-#include "engine/text/text_encoding.h"
+#include "text_encoding.h"
 
 namespace glint {
 

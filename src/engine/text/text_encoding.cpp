@@ -1,4 +1,4 @@
-#include "engine/text/text_encoding.h"
+#include "text_encoding.h"
 
 #include <cstring>
 

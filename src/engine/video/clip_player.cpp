@@ -1,4 +1,4 @@
-#include "engine/video/clip_player.h"
+#include "clip_player.h"
 
 #include <cstring>
 

@@ -8,8 +8,8 @@
 #pragma once
 
 #include "engine/render/texture.h"
-#include "engine/video/movie_player.h"
-#include "engine/video/theora_video_manager.h"
+#include "movie_player.h"
+#include "theora_video_manager.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "engine/video/theora_clip_decoder.h"
+#include "theora_clip_decoder.h"
 
-#include "engine/video/theora_log.h"
-#include "engine/video/theora_stream.h"
-#include "engine/video/video_frame.h"
+#include "theora_log.h"
+#include "theora_stream.h"
+#include "video_frame.h"
 
 #include <vorbis/codec.h>
 

@@ -3,7 +3,7 @@
 // no sound.
 #pragma once
 
-#include "engine/video/theora_video_clip.h"
+#include "theora_video_clip.h"
 
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>

@@ -1,4 +1,4 @@
-#include "engine/video/theora_data_source.h"
+#include "theora_data_source.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "engine/video/theora_frame_queue.h"
+#include "theora_frame_queue.h"
 
-#include "engine/video/theora_log.h"
+#include "theora_log.h"
 
 #include <cstring>
 #include <new>

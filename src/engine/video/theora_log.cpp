@@ -1,4 +1,4 @@
-#include "engine/video/theora_log.h"
+#include "theora_log.h"
 
 #include <cstdio>
 

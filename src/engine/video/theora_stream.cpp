@@ -1,4 +1,4 @@
-#include "engine/video/theora_stream.h"
+#include "theora_stream.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // frames decoded one by one from the stream's packets.
 #pragma once
 
-#include "engine/video/video_source.h"
+#include "video_source.h"
 
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>

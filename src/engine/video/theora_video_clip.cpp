@@ -1,4 +1,4 @@
-#include "engine/video/theora_video_clip.h"
+#include "theora_video_clip.h"
 
 #include <chrono>
 #include <cmath>

@@ -9,9 +9,9 @@
 // the clock counts its own passes as it wraps.
 #pragma once
 
-#include "engine/video/theora_data_source.h"
-#include "engine/video/theora_frame_queue.h"
-#include "engine/video/theora_timer.h"
+#include "theora_data_source.h"
+#include "theora_frame_queue.h"
+#include "theora_timer.h"
 
 #include <atomic>
 #include <cstdint>

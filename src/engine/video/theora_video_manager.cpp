@@ -1,10 +1,10 @@
 // The clip player's bookkeeping, the same on every platform; who decodes the
 // clips ahead is the platform driver's (theora_video_manager_desktop.cpp,
 // theora_video_manager_web.cpp).
-#include "engine/video/theora_video_manager.h"
+#include "theora_video_manager.h"
 
-#include "engine/video/theora_clip_decoder.h"
-#include "engine/video/theora_log.h"
+#include "theora_clip_decoder.h"
+#include "theora_log.h"
 
 #include <algorithm>
 #include <chrono>

@@ -8,7 +8,7 @@
 // held by a worker for one decoding step.
 #pragma once
 
-#include "engine/video/theora_video_clip.h"
+#include "theora_video_clip.h"
 
 #include <atomic>
 #include <deque>

@@ -1,6 +1,6 @@
 // The desktop's clip decoding: a fixed pool of worker threads, each taking
 // the clip that most needs a frame for one decoding step at a time.
-#include "engine/video/theora_video_manager.h"
+#include "theora_video_manager.h"
 
 #include "engine/system/thread.h"
 

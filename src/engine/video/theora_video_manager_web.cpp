@@ -1,7 +1,7 @@
 // The clip decoding in a page, which has no threads for workers: each game
 // tick first decodes every clip's queue full, then moves the clocks on, so
 // that a clip has its frames ready as the workers would have had them.
-#include "engine/video/theora_video_manager.h"
+#include "theora_video_manager.h"
 
 namespace glint {
 

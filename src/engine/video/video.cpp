@@ -1,4 +1,4 @@
-#include "engine/video/video.h"
+#include "video.h"
 
 #include "engine/system/log.h"
 

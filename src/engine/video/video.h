@@ -10,10 +10,10 @@
 #pragma once
 
 #include "engine/render/texture.h"
-#include "engine/video/movie_player.h"
-#include "engine/video/theora_stream.h"
-#include "engine/video/video_frame.h"
-#include "engine/video/video_source.h"
+#include "movie_player.h"
+#include "theora_stream.h"
+#include "video_frame.h"
+#include "video_source.h"
 
 #include <condition_variable>
 #include <cstdint>

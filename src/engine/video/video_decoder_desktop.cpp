@@ -1,6 +1,6 @@
 // The video decoder on a thread of its own, one frame ahead of the clock.
 #include "engine/system/thread.h"
-#include "engine/video/video.h"
+#include "video.h"
 
 #include <system_error>
 

@@ -1,7 +1,7 @@
 // The video decoder in a page, which has no thread for it: update decodes
 // on the spot, up to the frame due now, so that a page shows the frame a
 // headless desktop run would, however slow the decoding.
-#include "engine/video/video.h"
+#include "video.h"
 
 namespace glint {
 

@@ -1,4 +1,4 @@
-#include "engine/video/video_frame.h"
+#include "video_frame.h"
 
 #include <libyuv/convert_argb.h>
 

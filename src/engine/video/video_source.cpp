@@ -1,4 +1,4 @@
-#include "engine/video/video_source.h"
+#include "video_source.h"
 
 #include "engine/resources/resource_direct.h"
 

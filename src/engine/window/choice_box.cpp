@@ -1,9 +1,9 @@
-#include "engine/window/choice_box.h"
+#include "choice_box.h"
 
 #include "engine/system/log.h"
-#include "engine/window/cursor_mode.h"
-#include "engine/window/game_window.h"
-#include "engine/window/system_cursor.h"
+#include "cursor_mode.h"
+#include "game_window.h"
+#include "system_cursor.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
-#include "engine/window/cursor_dib.h"
+#include "cursor_dib.h"
 
-#include "engine/window/cursor_file.h"
+#include "cursor_file.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
-#include "engine/window/cursor_file.h"
+#include "cursor_file.h"
 
 #include "engine/images/image_buffer.h"
 #include "engine/images/image_bytes.h"
 #include "engine/images/image_handler.h"
-#include "engine/window/cursor_dib.h"
+#include "cursor_dib.h"
 
 #include <cstring>
 #include <utility>

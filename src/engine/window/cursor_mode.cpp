@@ -1,4 +1,4 @@
-#include "engine/window/cursor_mode.h"
+#include "cursor_mode.h"
 
 namespace glint {
 

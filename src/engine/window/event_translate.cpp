@@ -1,7 +1,7 @@
-#include "engine/window/event_translate.h"
+#include "event_translate.h"
 
 #include "engine/system/utf.h"
-#include "engine/window/key_map.h"
+#include "key_map.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,8 +14,8 @@
 // release; character events 1.
 #pragma once
 
-#include "engine/window/input_event.h"
-#include "engine/window/screen_mapping.h"
+#include "input_event.h"
+#include "screen_mapping.h"
 
 #include <SDL_events.h>
 

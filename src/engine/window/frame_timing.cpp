@@ -1,4 +1,4 @@
-#include "engine/window/frame_timing.h"
+#include "frame_timing.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/window/game_window.h"
+#include "game_window.h"
 
 #include "engine/render/gl.h"
 #include "engine/render/quad_batch.h"
@@ -6,8 +6,8 @@
 #include "engine/render/texture.h"
 #include "engine/system/log.h"
 #include "engine/system/utf.h"
-#include "engine/window/key_map.h"
-#include "engine/window/window_fullscreen.h"
+#include "key_map.h"
+#include "window_fullscreen.h"
 
 #include <SDL.h>
 

@@ -4,10 +4,10 @@
 // SDL events turned into engine input events.
 #pragma once
 
-#include "engine/window/viewport_fit.h"
-#include "engine/window/frame_timing.h"
-#include "engine/window/input_event.h"
-#include "engine/window/screen_mapping.h"
+#include "viewport_fit.h"
+#include "frame_timing.h"
+#include "input_event.h"
+#include "screen_mapping.h"
 
 #include <cstdint>
 

@@ -1,12 +1,12 @@
-#include "engine/window/game_window.h"
+#include "game_window.h"
 
 #include "engine/render/gl.h"
 #include "engine/render/quad_batch.h"
 #include "engine/system/log.h"
-#include "engine/window/cursor_mode.h"
-#include "engine/window/system_cursor.h"
-#include "engine/window/window_extent.h"
-#include "engine/window/window_fullscreen.h"
+#include "cursor_mode.h"
+#include "system_cursor.h"
+#include "window_extent.h"
+#include "window_fullscreen.h"
 
 #include <SDL.h>
 

@@ -1,9 +1,9 @@
-#include "engine/window/game_window.h"
+#include "game_window.h"
 
-#include "engine/window/cursor_mode.h"
-#include "engine/window/event_translate.h"
-#include "engine/window/key_state.h"
-#include "engine/window/system_cursor.h"
+#include "cursor_mode.h"
+#include "event_translate.h"
+#include "key_state.h"
+#include "system_cursor.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
 // A frame, the same on every platform: the three drawing passes, the events
 // and the pacing. What a platform does around them is its driver's
 // (game_window_frame_desktop.cpp, game_window_frame_web.cpp).
-#include "engine/window/game_window.h"
+#include "game_window.h"
 
 #include "engine/render/gl.h"
 #include "engine/render/quad_batch.h"

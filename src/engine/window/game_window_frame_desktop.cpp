@@ -1,6 +1,6 @@
 // The desktop's part of a frame: the window gives the processor back
 // between frames and waits for events while it is in the background.
-#include "engine/window/game_window.h"
+#include "game_window.h"
 
 #include <SDL.h>
 

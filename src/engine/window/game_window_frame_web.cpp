@@ -2,9 +2,9 @@
 // call returns, so a frame never sleeps or waits: the browser paces frames
 // to the display (a cap on the frame rate is its business there), and a
 // page in the background simply gets no frames.
-#include "engine/window/game_window.h"
+#include "game_window.h"
 
-#include "engine/window/window_fullscreen.h"
+#include "window_fullscreen.h"
 
 #include <emscripten.h>
 

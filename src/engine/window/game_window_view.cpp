@@ -1,8 +1,8 @@
-#include "engine/window/game_window.h"
+#include "game_window.h"
 
 #include "engine/render/gl.h"
 #include "engine/render/render_state.h"
-#include "engine/window/input_source.h"
+#include "input_source.h"
 
 #include <SDL.h>
 

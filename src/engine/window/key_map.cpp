@@ -1,4 +1,4 @@
-#include "engine/window/key_map.h"
+#include "key_map.h"
 
 #include <SDL_keyboard.h>
 

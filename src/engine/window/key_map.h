@@ -11,7 +11,7 @@
 #include <SDL_keycode.h>
 #include <SDL_scancode.h>
 
-#include "engine/window/input_event.h"
+#include "input_event.h"
 
 #include <cstdint>
 

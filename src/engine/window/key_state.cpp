@@ -1,7 +1,7 @@
-#include "engine/window/key_state.h"
+#include "key_state.h"
 
-#include "engine/window/input_source.h"
-#include "engine/window/key_map.h"
+#include "input_source.h"
+#include "key_map.h"
 
 #include <SDL_keyboard.h>
 #include <SDL_mouse.h>

@@ -1,4 +1,4 @@
-#include "engine/window/screen_mapping.h"
+#include "screen_mapping.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // units (y down).
 #pragma once
 
-#include "engine/window/viewport_fit.h"
+#include "viewport_fit.h"
 
 namespace glint {
 

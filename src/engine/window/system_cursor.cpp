@@ -1,8 +1,8 @@
-#include "engine/window/system_cursor.h"
+#include "system_cursor.h"
 
 #include "engine/resources/resource.h"
 #include "engine/system/log.h"
-#include "engine/window/cursor_file.h"
+#include "cursor_file.h"
 
 #include <SDL_events.h>
 #include <SDL_mouse.h>

@@ -1,7 +1,7 @@
 // Asking the display what size a window really has.
 #pragma once
 
-#include "engine/window/viewport_fit.h"
+#include "viewport_fit.h"
 
 struct SDL_Window;
 

@@ -1,4 +1,4 @@
-#include "engine/window/window_extent.h"
+#include "window_extent.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

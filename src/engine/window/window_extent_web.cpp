@@ -1,7 +1,7 @@
 // In a page the window is the canvas: the page gives it its size (CSS
 // pixels, in which pointer events count), and its drawing buffer holds the
 // pixels GL draws.
-#include "engine/window/window_extent.h"
+#include "window_extent.h"
 
 #include <SDL.h>
 #include <emscripten/html5.h>

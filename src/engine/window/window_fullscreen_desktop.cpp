@@ -1,4 +1,4 @@
-#include "engine/window/window_fullscreen.h"
+#include "window_fullscreen.h"
 
 #include "engine/system/log.h"
 

@@ -3,7 +3,7 @@
 // following the page, so the picture no longer fits what the page shows.
 // The canvas keeps its size from the page, which in full screen is the
 // screen, and the window follows it (window_extent_web.cpp).
-#include "engine/window/window_fullscreen.h"
+#include "window_fullscreen.h"
 
 #include <emscripten.h>
 

@@ -1,0 +1,367 @@
+#include "prove.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "app/run/engine.h"
+#include "prove_saves.h"
+#include "script/values/array_object.h"
+#include "game/hints/hints.h"
+#include "game/navigation/navigation.h"
+#include "game/inventory/inventory.h"
+#include "game/picking/picking.h"
+#include "game/save/save_state.h"
+#include "game/save/save_stream.h"
+#include "scene/elements/element.h"
+#include "scene/geometry/element_geometry.h"
+#include "scene/scene.h"
+#include "script/interpreter/interpreter.h"
+#include "script/script_system.h"
+
+namespace glint {
+
+namespace {
+
+constexpr int kStepGap = 15;            // frames between the clicks of a step
+constexpr int kNoHintLimit = 3;
+constexpr int kRepeatLimit = 10;
+constexpr int kUnsettledLimit = 6000;   // a game busy this long is stuck
+constexpr int kPendingLimit = 1000;     // timed work that keeps coming is ambient
+
+struct ScreenPoint {
+    int x = 0, y = 0;
+};
+
+// Where a point of the scene shows in the game area (the inverse of the
+// pointer's way into the scene).
+ScreenPoint onScreen(const MScene* scene, float x, float y) {
+    if (!scene)
+        return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+    const SceneCamera& c = scene->camera;
+    return {static_cast<int>(std::lround((x - c.halfW + c.offsetX) * c.scaleX + c.halfW + c.shiftX)),
+            static_cast<int>(std::lround((y - c.halfH + c.offsetY) * c.scaleY + c.halfH + c.shiftY))};
+}
+
+// The element's hotspot centre: its hint offset turned with it.
+ScreenPoint hotspotCentre(const MElement& element) {
+    const MElement& shape = element.hotspot ? *element.hotspot : element;
+    float x = shape.absX, y = shape.absY;
+    if (shape.visual) {
+        const float dx = shape.visual->hintOffsetX / 16.0f * shape.absScaleX;
+        const float dy = shape.visual->hintOffsetY / 16.0f * shape.absScaleY;
+        const SinCos turn = tableSinCos(shape.absAngle);
+        x += dx * turn.cos + dy * turn.sin;
+        y += dy * turn.cos - dx * turn.sin;
+    }
+    return onScreen(shape.owner(), x, y);
+}
+
+InventoryItem* itemOf(const Value& value) {
+    return value.is(ValueType::Item) && value.pointer ? dynamic_cast<InventoryItem*>(value.as<ScriptItem>()) : nullptr;
+}
+
+MElement* elementOf(const Value& value) {
+    return value.is(ValueType::Element) && value.pointer ? dynamic_cast<MElement*>(value.as<ScriptElement>()) : nullptr;
+}
+
+// The object a use task accepts: itself, or the first of an array's.
+Value wantedObject(const ScriptTask& task) {
+    const Value& wanted = task.description ? task.description->usingObject : Value();
+    if (!wanted.is(ValueType::Array) || !wanted.pointer)
+        return wanted;
+    for (Value* cell : wanted.as<ArrayObject>()->items)
+        if (cell && (itemOf(*cell) || elementOf(*cell)))
+            return *cell;
+    return Value();
+}
+
+std::string at(ScreenPoint p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+
+uint64_t fnv1a(uint64_t hash, const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+    return hash;
+}
+
+// The game as a saved game holds it, but for the scenes' clocks, which run
+// whatever the player does; and every task's state (a scene that no saved
+// game holds still shows its progress there).
+uint64_t progressDigest(MEngine& engine, const std::vector<int32_t>& states) {
+    std::vector<int32_t> clocks;
+    for (MScene* scene : engine.scenes.scenes()) {
+        clocks.push_back(scene->tickCounter);
+        scene->tickCounter = 0;
+    }
+    SaveStream stream;
+    SaveWorld world = engine.saveWorld();
+    uint64_t hash = 0xcbf29ce484222325ull;
+    // Past the header, whose random words differ in every file.
+    if (stream.beginWrite(std::string(), kSaveFormatVersion) && gameStateRecord(stream, world) &&
+        stream.size() > kSaveHeaderSize)
+        hash = fnv1a(hash, stream.bytes().data() + kSaveHeaderSize, stream.size() - kSaveHeaderSize);
+    for (size_t i = 0; i < clocks.size(); ++i)
+        engine.scenes.scenes()[i]->tickCounter = clocks[i];
+    return fnv1a(hash, states.data(), states.size() * sizeof(int32_t));
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+} // namespace
+
+ProveDriver::ProveDriver(const ProveOptions& options, std::vector<ScriptedInput> inputs, std::FILE* out)
+    : HeadlessDriver(options.player, std::move(inputs)), maxSteps_(options.steps), out_(out) {
+    // Like shot paths, the folder counts from where the player started.
+    std::error_code error;
+    if (!options.shotsDir.empty())
+        shotsDir_ = std::filesystem::absolute(options.shotsDir, error).string();
+    // A step's picture is chosen only once its frame has been drawn.
+    drawsEveryFrame = !shotsDir_.empty();
+    if (options.saves)
+        saves_ = std::make_unique<SaveCheck>(shotsDir_);
+}
+
+ProveDriver::~ProveDriver() = default;
+
+// Quiet includes the flights of found things: an item still on its way
+// into the panel cannot be taken from it yet.
+bool ProveDriver::ready(const MEngine& engine) const {
+    const MScene* active = engine.activeScene();
+    return engine.phase == 0 && engine.active() && !engine.waiting && !engine.endRequested && active &&
+           active->flags.gameplay && !(engine.picking && engine.picking->running());
+}
+
+namespace {
+
+bool hasPendingWork(const MEngine& engine) {
+    for (const MScene* scene : engine.navigation->scriptScenes())
+        if (hasPendingTimers(scene->scope))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool ProveDriver::quiet(const MEngine& engine) {
+    if (!ready(engine) || !hasPendingWork(engine)) {
+        pendingFrames_ = 0;
+        return ready(engine);
+    }
+    return ++pendingFrames_ > kPendingLimit;
+}
+
+void ProveDriver::beginFrame(int frame) {
+    HeadlessDriver::beginFrame(frame);
+    for (size_t i = 0; i < pending_.size();) {
+        if (pending_[i].frame == frame) {
+            play(pending_[i].input);
+            pending_.erase(pending_.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
+    MEngine* running = engine();
+    if (status_ >= 0 || !pending_.empty() || frame <= lastInputFrame() || !running)
+        return;
+    if (savingStep(*running))
+        return;
+    if (!quiet(*running)) {
+        idleFrames_ = 0;
+        if (proving_ && ++unsettledFrames_ > kUnsettledLimit)
+            end(1, "stuck after " + std::to_string(steps_) + " steps in " + sceneName(*running) +
+                       ": the game never settled");
+        return;
+    }
+    unsettledFrames_ = 0;
+    if (++idleFrames_ < kSettleFrames)
+        return;
+    if (proving_ && !shotsDir_.empty() && shotWritten_ < steps_) {
+        shotWanted_ = steps_; // this frame's picture; the next step waits a frame
+        return;
+    }
+    if (checkingSave())
+        return;
+    proving_ = true;
+    idleFrames_ = 0;
+    pendingFrames_ = 0;
+    step(*running, frame);
+}
+
+std::string ProveDriver::sceneName(const MEngine& engine) const {
+    const MScene* active = engine.activeScene();
+    return active && active->name ? active->name->text : "(none)";
+}
+
+std::vector<int32_t> ProveDriver::taskStates() const {
+    std::vector<int32_t> states;
+    for (ScriptScene* scene : script().scenes)
+        for (ScriptTask* task : scene->scope.tasks) {
+            states.push_back(task->state);
+            if (task->instances)
+                for (Value* cell : task->instances->items)
+                    if (cell && cell->is(ValueType::Task))
+                        states.push_back(cell->as<ScriptTask>()->state);
+        }
+    return states;
+}
+
+void ProveDriver::step(MEngine& engine, int frame) {
+    if (steps_ >= maxSteps_) {
+        end(1, "stuck after " + std::to_string(steps_) + " steps in " + sceneName(engine) + ": no end within " +
+                   std::to_string(maxSteps_) + " steps");
+        return;
+    }
+    // Before the request, whose "on_hint" functions may write variables.
+    const uint64_t progress = progressDigest(engine, taskStates());
+    ScriptTask* task = engine.hints->request();
+    std::vector<int32_t> states = taskStates();
+    const std::string stuck = "stuck after " + std::to_string(steps_) + " steps in " + sceneName(engine) + ": ";
+    if (!task) {
+        if (++noHint_ >= kNoHintLimit)
+            end(1, stuck + (shutInZoomZone(engine) ? "the hints do not lead out of this zoom zone" : "no hint"));
+        return;
+    }
+    noHint_ = 0;
+    repeats_ = task == lastHint_ && states == lastStates_ ? repeats_ + 1 : 1;
+    lastHint_ = task;
+    lastStates_ = std::move(states);
+    const std::vector<std::string> cycle = cycleBack(progress, *task);
+    if (cycle.size() == 1 || repeats_ >= kRepeatLimit) {
+        end(1, stuck + "the hint " + task->name->text + " changes nothing");
+        return;
+    }
+    if (!cycle.empty()) {
+        end(1, stuck + "the hints go round in a cycle with no progress: " + joined(cycle));
+        return;
+    }
+    ++steps_;
+    std::string done = perform(engine, task, frame + 1);
+    std::fprintf(out_, "step %d in %s: %s: %s\n", steps_, sceneName(engine).c_str(), task->name->text,
+                 done.empty() ? "nothing to click" : done.c_str());
+    std::fflush(out_);
+}
+
+// The hints since this hint last came with the game as it is now, that
+// one first: the game has gone round them back to where it was, and would
+// go round again. Empty when there is no such time; the hint is kept.
+std::vector<std::string> ProveDriver::cycleBack(uint64_t progress, const ScriptTask& task) {
+    // By name: a step's save check goes on in a fresh run with tasks of its own.
+    const std::string id = valueText(Value::fromPointer(ValueType::Task, &task));
+    std::vector<std::string> cycle;
+    for (size_t i = hinted_.size(); i-- > 0;) {
+        if (hinted_[i].progress != progress || hinted_[i].id != id)
+            continue;
+        for (size_t j = i; j < hinted_.size(); ++j)
+            cycle.push_back(hinted_[j].name);
+        break;
+    }
+    hinted_.push_back({progress, id, task.name->text});
+    return cycle;
+}
+
+// The player is in a zoom zone, and no hint leads anywhere else: the
+// hints never tell the player to close it.
+bool ProveDriver::shutInZoomZone(const MEngine& engine) const {
+    const MScene* active = engine.activeScene();
+    return active && active->flags.zoomZone && !engine.hints->foundWayOut();
+}
+
+void ProveDriver::click(int frame, int x, int y) {
+    ScriptedInput move;
+    move.verb = "move";
+    move.x = x;
+    move.y = y;
+    ScriptedInput down;
+    down.verb = "down";
+    ScriptedInput up;
+    up.verb = "up";
+    pending_.push_back({frame, move});
+    pending_.push_back({frame + 1, down});
+    pending_.push_back({frame + 2, up});
+}
+
+// The clicks that take what a use task needs: from the panel (after the
+// arrow has scrolled it into view: "scroll to ..." is the whole step) or
+// from the scene. "" when there is nothing to take.
+std::string ProveDriver::takeObject(MEngine& engine, const ScriptTask& task, int frame) {
+    const Value wanted = wantedObject(task);
+    if (InventoryItem* item = itemOf(wanted); item && item->panel) {
+        const InventoryPanel& panel = *item->panel;
+        const int32_t fromFirst = item->slot - panel.firstVisible;
+        ScriptTask* arrow = nullptr;
+        if (fromFirst < 0)
+            arrow = panel.leftTask;
+        else if (fromFirst > engine.inventory->layout.visibleItems - 1)
+            arrow = panel.rightTask;
+        if (const auto* arrowElement = arrow ? dynamic_cast<const MElement*>(arrow->element) : nullptr) {
+            const ScreenPoint p = hotspotCentre(*arrowElement);
+            click(frame, p.x, p.y);
+            return "scroll to " + std::string(item->name->text) + " at " + at(p);
+        }
+        const ScreenPoint p =
+            onScreen(engine.navigation->hud, static_cast<float>(item->x), static_cast<float>(item->y));
+        click(frame, p.x, p.y);
+        return "take " + std::string(item->name->text) + " at " + at(p);
+    }
+    if (const MElement* object = elementOf(wanted)) {
+        const ScreenPoint p = hotspotCentre(*object);
+        click(frame, p.x, p.y);
+        return "take " + std::string(object->name->text) + " at " + at(p);
+    }
+    return "";
+}
+
+std::string ProveDriver::perform(MEngine& engine, ScriptTask* task, int frame) {
+    const auto* element = dynamic_cast<const MElement*>(task->element);
+    if (!element)
+        return "";
+    const ScreenPoint target = hotspotCentre(*element);
+    if (task->interaction == 3) {
+        const std::string taken = takeObject(engine, *task, frame);
+        if (taken.rfind("scroll to ", 0) == 0)
+            return taken; // the next hint comes back to the task
+        if (!taken.empty()) {
+            click(frame + kStepGap, target.x, target.y);
+            return taken + ", use on " + at(target);
+        }
+    }
+    click(frame, target.x, target.y);
+    return "click " + at(target);
+}
+
+void ProveDriver::end(int status, const std::string& line) {
+    if (status_ >= 0)
+        return;
+    status_ = status;
+    std::fprintf(out_, "%s\n", line.c_str());
+    std::fflush(out_);
+}
+
+void ProveDriver::framePresented(int frame, KGameWindow& window) {
+    HeadlessDriver::framePresented(frame, window);
+    if (saves_)
+        saveCheckPresented(window);
+    MEngine* running = engine();
+    const bool ended = proving_ && status_ < 0 && (!running || running->endRequested);
+    if (ended && !shotsDir_.empty())
+        shotWanted_ = steps_; // the picture the last step left
+    if (shotWanted_ > shotWritten_) {
+        std::error_code error;
+        std::filesystem::create_directories(shotsDir_, error);
+        char name[32];
+        std::snprintf(name, sizeof name, "step-%04d.png", shotWanted_);
+        writeShot(window, (std::filesystem::path(shotsDir_) / name).string());
+        shotWritten_ = shotWanted_;
+    }
+    if (ended)
+        end(0, "finished in " + std::to_string(steps_) + " steps");
+}
+
+bool ProveDriver::finished(int frame) { return status_ >= 0 || HeadlessDriver::finished(frame); }
+
+} // namespace glint

@@ -1,0 +1,113 @@
+// glint prove: a game played headless by its own hint engine. After the
+// input file (menus, a profile name), whenever a gameplay scene is active
+// and nothing is in progress, the driver asks for the next hint as the
+// hint button does and performs it as a player would: it clicks the task's
+// element at its hotspot centre, and for a use task first takes the object
+// the task needs (from the scene, or from the inventory panel). It prints
+// one line per step and ends with
+//   "finished in N steps" (status 0) when the game quits or restarts;
+//   "stuck after N steps in SCENE: REASON" (status 1) when no hint comes
+//   three times in a row while the game is quiet, when a hint comes again
+//   with the game as it was when it came before (the hints go round with
+//   no progress), or the same hint comes ten times without any task
+//   changing state;
+//   status 1 as well once the step limit is reached.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/headless/headless.h"
+
+#include <memory>
+
+namespace glint {
+
+class MEngine;
+class SaveCheck;
+struct ScriptTask;
+
+class ProveDriver : public HeadlessDriver {
+public:
+    ProveDriver(const ProveOptions& options, std::vector<ScriptedInput> inputs, std::FILE* out);
+    ~ProveDriver() override;
+
+    void beginFrame(int frame) override;
+    void framePresented(int frame, KGameWindow& window) override;
+    bool finished(int frame) override;
+
+    // 0 finished, 1 stuck or out of steps; -1 while the game runs (and
+    // when the window closed before the end was known).
+    int status() const { return status_; }
+
+private:
+    static constexpr int kSettleFrames = 20; // quiet frames before the next hint
+
+    // A pointer event of a step, due at a frame.
+    struct Action {
+        int frame;
+        ScriptedInput input;
+    };
+
+    bool ready(const MEngine& engine) const;
+    // Ready, and nothing the game has pending (a signal counting down, a
+    // delayed call, an after block) is still to run: a player waits for
+    // what the game has begun. Once the game has kept something pending
+    // for kPendingLimit frames in a row, it counts as quiet all the same,
+    // so that a timer it re-arms for ever does not hold the proof.
+    bool quiet(const MEngine& engine);
+    void step(MEngine& engine, int frame);
+    // Queues the pointer events of a click at (x, y) from frame on.
+    void click(int frame, int x, int y);
+    // The hint performed: returns what was done, "" when it could not be.
+    std::string perform(MEngine& engine, ScriptTask* task, int frame);
+    std::string takeObject(MEngine& engine, const ScriptTask& task, int frame);
+    std::vector<int32_t> taskStates() const;
+    std::vector<std::string> cycleBack(uint64_t progress, const ScriptTask& task);
+    bool shutInZoomZone(const MEngine& engine) const;
+    void end(int status, const std::string& line);
+    std::string sceneName(const MEngine& engine) const;
+
+    int maxSteps_;
+    std::string shotsDir_;
+    std::FILE* out_;
+    int status_ = -1;
+    bool proving_ = false;
+    int steps_ = 0;
+    int idleFrames_ = 0;      // frames since the last step's events ended
+    int unsettledFrames_ = 0; // frames the game has been busy since then
+    int pendingFrames_ = 0;   // frames ready but with timed work pending
+    int noHint_ = 0, repeats_ = 0;
+    ScriptTask* lastHint_ = nullptr;
+    std::vector<int32_t> lastStates_;
+    // Every hint performed, with the game as it stood when it came.
+    struct Hinted {
+        uint64_t progress;
+        std::string id, name;
+    };
+    std::vector<Hinted> hinted_;
+    std::vector<Action> pending_;
+    int shotWanted_ = 0, shotWritten_ = 0; // steps whose pictures are due, written
+
+    // --saves (prove_saves.cpp): each step's game goes through a save, a
+    // fresh run and a load before the next step. savingStep makes the save
+    // once the game is ready; checkingSave, once it is quiet, goes through
+    // the rest. Each is true while it holds the proof; saveCheckPresented
+    // takes the pictures.
+    enum class SaveStage { Idle, Saved, PictureBefore, RoundTrip, Settling, PictureAfter };
+    bool savingStep(const MEngine& engine);
+    bool checkingSave();
+    void saveCheckPresented(KGameWindow& window);
+    std::string withUnsaved(const std::string& differs) const;
+    std::unique_ptr<SaveCheck> saves_;
+    SaveStage saveStage_ = SaveStage::Idle;
+    int savesChecked_ = 0;   // steps whose game came back
+    int readyFrames_ = 0;    // frames ready since the step's events ended
+    int settlingFrames_ = 0; // a picture has waited for what still moves
+    Picture before_;
+    std::string unsaved_; // what the game saved at this step cannot hold
+};
+
+} // namespace glint
