@@ -1,10 +1,10 @@
+// The sound output that every platform opens and closes alike; how its mix
+// is fed is the platform driver's (sound_device_desktop.cpp,
+// sound_device_web.cpp).
 #include "sound_device.h"
 
-#include "sound_object.h"
 #include "engine/system/log.h"
-#include "engine/system/thread.h"
-
-#include <chrono>
+#include "sound_object.h"
 
 namespace glint {
 
@@ -13,21 +13,7 @@ namespace {
 // About 23 ms a period: the streaming refill stays far ahead of it.
 constexpr Uint16 kDevicePeriodFrames = 1024;
 
-void SDLCALL mixCallback(void* user, Uint8* stream, int length) {
-    static_cast<KSoundDevice*>(user)->mixer.mix(reinterpret_cast<int16_t*>(stream),
-                                                length / (kOutputChannels * 2));
-}
-
 } // namespace
-
-void KSoundStreaming::run() {
-    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL);
-    KSoundDevice& device = soundDevice();
-    while (!device.stopStreamer) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        serviceAll();
-    }
-}
 
 KSoundDevice& soundDevice() {
     static KSoundDevice device;
@@ -41,6 +27,7 @@ bool openSoundDevice() {
     if (device.initialized)
         return device.available;
     device.initialized = true;
+    chooseSoundDriver();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         logMessage("Sound: DirectSoundCreate returned %s, ERROR", SDL_GetError());
         return false;
@@ -51,7 +38,7 @@ bool openSoundDevice() {
     want.format = AUDIO_S16LSB;
     want.channels = kOutputChannels;
     want.samples = kDevicePeriodFrames;
-    want.callback = mixCallback;
+    want.callback = mixSoundPeriod;
     want.userdata = &device;
     // No changes allowed: SDL converts to whatever the hardware takes.
     device.id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -60,11 +47,10 @@ bool openSoundDevice() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    startSoundFeed(device);
     SDL_PauseAudioDevice(device.id, 0);
     logMessage("Sound: primary buffer started");
     device.available = true;
-    device.stopStreamer = false;
-    device.streamer = startThread(KSoundStreaming::run);
     return true;
 }
 
@@ -85,10 +71,7 @@ void closeSoundDevice() {
 
 void soundShutdown() {
     KSoundDevice& device = soundDevice();
-    if (device.streamer.joinable()) {
-        device.stopStreamer = true;
-        device.streamer.join();
-    }
+    stopSoundFeed(device);
     // The owners of the objects still destroy them; what they hold goes now.
     {
         std::lock_guard<std::recursive_mutex> hold(device.soundLock);

@@ -147,6 +147,14 @@ private:
     void dispatch(const SDL_Event& event);
     bool sendEvent(const KInputEvent& event);
     void updateForeground();
+    // The platform's part of a frame (game_window_frame_desktop.cpp,
+    // game_window_frame_web.cpp): what follows a full screen the platform
+    // left without being asked, the frame-rate cap the pacing keeps, what
+    // follows the picture's presentation, and the wait of a window in the
+    // background.
+    void followFullscreenLeftByItself();
+    int frameRateCap() const;
+    void afterPresent();
     void waitWhileInactive();
 
     SDL_Window* window_ = nullptr;
