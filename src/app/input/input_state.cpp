@@ -92,6 +92,8 @@ void applyInputReading(InputLevels& levels, InputEdges* engine, const InputReadi
     }
     levels.pointerX = x;
     levels.pointerY = y;
+    if (engine)
+        engine->fingerInput = reading.fingerInput;
     for (int i = 0; i < kButtonSlots; ++i) {
         levels.buttonCur[i] = reading.buttons[i];
         if (engine)

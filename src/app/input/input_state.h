@@ -33,6 +33,10 @@ struct InputEdges {
     // Moved only when the polled position changes, so engine code may place
     // it between movements.
     float pointerX = 0, pointerY = 0;
+    // The latest pointer input came from a finger on a touch screen, not a
+    // mouse: a game built for the mouse then reads a lifted finger as no
+    // hover and draws no desktop pointer.
+    bool fingerInput = false;
 
     // The clearing points: edges go, held levels stay.
     void clearEdges();
@@ -48,6 +52,7 @@ struct InputReading {
     bool keys[kKeySlots] = {};
     bool buttons[kButtonSlots] = {};
     int16_t pointerX = 0, pointerY = 0;
+    bool fingerInput = false;
 };
 
 // Reads the platform through the window's event state (key map, lock
