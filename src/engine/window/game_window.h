@@ -157,7 +157,8 @@ private:
     void restoreViewportClip();
     void dispatch(const SDL_Event& event);
     // A finger moves the pointer when it is the pointer, and makes gestures.
-    void dispatchFinger(const SDL_TouchFingerEvent& finger);
+    void dispatchFinger(const SDL_Event& event);
+    void recogniseFinger(const SDL_TouchFingerEvent& finger, int clientX, int clientY);
     // Every finger is taken off, with what that ends.
     void liftFingers();
     bool sendEvent(const KInputEvent& event);

@@ -108,7 +108,7 @@ void KGameWindow::dispatch(const SDL_Event& event) {
     switch (event.type) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
-    case SDL_FINGERUP: dispatchFinger(event.tfinger); return;
+    case SDL_FINGERUP: dispatchFinger(event); return;
     case SDL_MOUSEBUTTONDOWN:
         latchButtonPress(event.button.button == SDL_BUTTON_RIGHT ? 1 : event.button.button == SDL_BUTTON_LEFT ? 0 : -1);
         fingerPointer_.mouseUsed();
@@ -158,9 +158,10 @@ void KGameWindow::dispatch(const SDL_Event& event) {
     }
 }
 
-void KGameWindow::dispatchFinger(const SDL_TouchFingerEvent& finger) {
+void KGameWindow::dispatchFinger(const SDL_Event& event) {
     if (!window_)
         return;
+    const SDL_TouchFingerEvent& finger = event.tfinger;
     float spanX = 1, spanY = 1;
     fingerSpan(window_, &spanX, &spanY);
     const int clientX = fingerClient(finger.x, spanX), clientY = fingerClient(finger.y, spanY);
@@ -171,22 +172,27 @@ void KGameWindow::dispatchFinger(const SDL_TouchFingerEvent& finger) {
     case SDL_FINGERMOTION: isPointer = fingerPointer_.move(id, clientX, clientY); break;
     default: isPointer = fingerPointer_.up(id, clientX, clientY); break;
     }
-    SDL_Event event{};
-    event.tfinger = finger;
     if (isPointer) {
         for (const KInputEvent& input : translatePointerFinger(event, mapping_, clientX, clientY))
             sendEvent(input);
     }
+    recogniseFinger(finger, clientX, clientY);
+}
+
+void KGameWindow::recogniseFinger(const SDL_TouchFingerEvent& finger, int clientX, int clientY) {
     // A driven run times its fingers by its own clock; a touch screen's
     // events carry the time they happened, however late they are pumped.
     const int64_t ms = frameClock ? frameClock->nowMs() : static_cast<int64_t>(finger.timestamp);
-    const float gameX = (static_cast<float>(clientX) + 0.5f - mapping_.offsetX) * mapping_.scaleX;
-    const float gameY = (static_cast<float>(clientY) + 0.5f - mapping_.offsetY) * mapping_.scaleY;
+    // Mapped as the input poll maps the pointer, so that a gesture lies
+    // where the pointer is.
+    const float x = (static_cast<float>(clientX) - mapping_.offsetX) * mapping_.scaleX;
+    const float y = (static_cast<float>(clientY) - mapping_.offsetY) * mapping_.scaleY;
+    const auto id = static_cast<int64_t>(finger.fingerId);
     KGestureRecogniser::Gestures gestures;
     switch (finger.type) {
-    case SDL_FINGERDOWN: gestures = gestures_.fingerDown(id, gameX, gameY, ms); break;
-    case SDL_FINGERMOTION: gestures = gestures_.fingerMove(id, gameX, gameY, ms); break;
-    default: gestures = gestures_.fingerUp(id, gameX, gameY, ms); break;
+    case SDL_FINGERDOWN: gestures = gestures_.fingerDown(id, x, y, ms); break;
+    case SDL_FINGERMOTION: gestures = gestures_.fingerMove(id, x, y, ms); break;
+    default: gestures = gestures_.fingerUp(id, x, y, ms); break;
     }
     for (const KGesture& gesture : gestures)
         sendEvent(gestureEvent(gesture, finger.type));
