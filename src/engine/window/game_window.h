@@ -57,9 +57,9 @@ public:
     // Changes the title the window shows.
     void setTitle(const char* text);
     // The pointer in client pixels (its last position over the window, or
-    // the pointer finger's while a finger leads), and
-    // the client-pixel to game-unit mapping of the last frame; the input
-    // poll combines them without the half-pixel of pointerX and pointerY.
+    // the pointer finger's while a finger leads), and the client-pixel to
+    // game-unit mapping of the last frame; the input poll combines them
+    // without the half-pixel of pointerX and pointerY.
     void clientPointer(int* x, int* y) const;
     const PointerMapping& pointerMapping() const { return mapping_; }
     int16_t lastWheelDelta() const { return lastWheelDelta_; }
