@@ -354,7 +354,7 @@ std::string ProveDriver::perform(MEngine& engine, ScriptTask* task, int frame) {
     if (task->interaction == 3) {
         const std::string taken = takeObject(engine, *task, frame, target);
         if (!taken.empty())
-            return taken; // a scroll: the next hint comes back to the task
+            return taken; // taken and used, or a scroll after which the hint comes back
     }
     click(frame, target.x, target.y);
     return "click " + at(target);

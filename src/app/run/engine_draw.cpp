@@ -8,7 +8,6 @@
 #include "engine/window/game_window.h"
 #include "resource/images/texture.h"
 #include "scene/elements/element.h"
-#include "script/interpreter/interpreter.h"
 #include "script/script_system.h"
 
 #include <algorithm>

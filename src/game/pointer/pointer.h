@@ -79,8 +79,9 @@ public:
     void takeObject(const Value& object, bool pressed);
     void dropObject(int flag);
     void setTakeMode(int mode);
-    // With touch, an object taken by a press or pressed again stays in its
-    // place (an item in its panel) instead of following the finger.
+    // With touch, an object taken by a press, selected or pressed again
+    // stays in its place (an item in its panel) instead of following the
+    // finger.
     bool carriedInPlace() const {
         return takeMode == kTakenByPress || takeMode == kTakeSelected || takeMode == kTakePressedAgain;
     }
@@ -88,8 +89,9 @@ public:
     void dropDraggedObject();
 
     // The look of this frame: "click", "wait", "look", "use" or a task's
-    // own, "touch" or "touch_pressed" with touch, "" for no pointer. lookExists tells whether a named look has an
-    // element in the pointer scene.
+    // own, "touch" or "touch_pressed" with touch, "" for no pointer.
+    // lookExists tells whether a named look has an element in the pointer
+    // scene.
     struct LookContext {
         bool paused = false, splash = false, splashClickable = false;
         bool hidden = false; // loading, switching, no play scene, No_pointer
