@@ -1,12 +1,11 @@
 // A game built for touch in the headless player: clicks when the finger
 // lifts, the take modes of items and elements, the long press, focus, the
 // looks and the tooltip of the item in the hand; and a game built for the
-// mouse played by a finger. The finger's gestures are played with the
-// pointer's lines, which reach the same primary button.
+// mouse played by a finger, and by a mouse.
 #include "game/touch_game.h"
 #include "support/image_compare.h"
 
-#include <cstdlib>
+#include <sstream>
 
 using namespace glint::test;
 
@@ -16,9 +15,9 @@ namespace {
 std::string at(int frame, const char* verb, Place p) {
     return std::to_string(frame) + " " + verb + " " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
 }
-std::string fingerDown(int frame, Place p) { return at(frame, "move", p) + std::to_string(frame) + " down left\n"; }
-std::string fingerMove(int frame, Place p) { return at(frame, "move", p); }
-std::string fingerUp(int frame) { return std::to_string(frame) + " up left\n"; }
+std::string fingerDown(int frame, Place p) { return at(frame, "touch down", p); }
+std::string fingerMove(int frame, Place p) { return at(frame, "touch move", p); }
+std::string fingerUp(int frame) { return std::to_string(frame) + " touch up\n"; }
 std::string tap(int frame, Place p) { return fingerDown(frame, p) + fingerUp(frame + 5); }
 std::string dragged(int frame, Place from, Place to) {
     return fingerDown(frame, from) + fingerMove(frame + 5, to) + fingerUp(frame + 15);
@@ -39,19 +38,34 @@ struct TouchCase {
 
 void PrintTo(const TouchCase& c, std::ostream* out) { *out << c.name; }
 
+// The same gestures made with the mouse: the pointer moves, the left
+// button goes down and up.
+std::string byMouse(const std::string& input) {
+    std::istringstream lines(input);
+    std::string line, out;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string frame, verb, what, x, y;
+        words >> frame >> verb >> what >> x >> y;
+        if (verb != "touch")
+            out += line + "\n";
+        else if (what == "up")
+            out += frame + " up left\n";
+        else
+            out += frame + " move " + x + " " + y + "\n" + (what == "down" ? frame + " down left\n" : "");
+    }
+    return out;
+}
+
 class TouchRunTest : public TouchGameTest {
 protected:
-    // A run of the game made for the build, with a finger for every
-    // pointer input when asked.
+    // A run of the game made for the build; a game for the mouse played
+    // with a mouse gets the finger's gestures as the mouse's.
     CommandResult played(Build build, const std::string& input, std::initializer_list<Shot> shots = {}) {
         if (!made_)
             makeGame(build == Build::Touch ? 1 : 0);
         made_ = true;
-        if (build == Build::MouseByFinger)
-            setenv("GLINT_TEST_FINGER_INPUT", "1", 1);
-        CommandResult result = play(200, input, shots);
-        unsetenv("GLINT_TEST_FINGER_INPUT");
-        return result;
+        return play(200, build == Build::Mouse ? byMouse(input) : input, shots);
     }
 
 private:
