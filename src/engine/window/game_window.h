@@ -53,6 +53,9 @@ public:
     void setPointer(int x, int y);
     // Changes the title the window shows.
     void setTitle(const char* text);
+    // Whether the game asks for text now: while it does, a player on a
+    // touch screen gets the platform's screen keyboard (text_entry.h).
+    void askForText(bool asked);
     // The pointer in client pixels (its last position over the window), and
     // the client-pixel to game-unit mapping of the last frame; the input
     // poll combines them without the half-pixel of pointerX and pointerY.
@@ -171,6 +174,7 @@ private:
     WindowExtent extent_;
     int16_t lastWheelDelta_ = 0;
     FrameTiming timing_;
+    bool textAsked_ = false;
 };
 
 } // namespace glint
