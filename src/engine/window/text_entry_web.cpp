@@ -9,6 +9,8 @@
 #include <SDL.h>
 #include <emscripten.h>
 
+#include <initializer_list>
+
 namespace glint {
 
 namespace {
