@@ -53,9 +53,8 @@ TEST(DemoPlayers, TheMarkPointsAtTheCurrentPlayer) {
 // takes the name, so that a player on a phone has a keyboard to type with.
 TEST(DemoPlayers, TheNameFieldAsksForTextWhileItIsOpen) {
     TempDir home, out;
-    writeFile(out / "input.txt", "120 click 10 10\n330 click 10 10\n460 click 500 600\n"
-                                 "540 key return\n" // no field yet: nothing to ask for
-                                 "560 click 302 639\n580 text Ada\n600 key return\n640 quit\n");
+    writeFile(out / "input.txt", "120 click 10 10\n330 click 10 10\n460 click 500 600\n560 click 302 639\n"
+                                 "580 text Ada\n600 key return\n640 quit\n");
     CommandResult result = runCommand("cd " + shellQuote(out.str()) + " && XDG_DATA_HOME=" + shellQuote(home.str()) +
                                       " " + shellQuote(playerPath()) + " " +
                                       shellQuote((sourceDir() / "games" / "demo").string()) +

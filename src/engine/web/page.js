@@ -480,9 +480,9 @@
 
   // Return, and Backspace where the input has nothing left to take back
   // (the game's field may still have), from a keyboard whose keys have no
-  // code; in the middle of an input method's word they belong to it.
+  // code.
   function entryKey(event) {
-    if (event.code || event.isComposing)
+    if (event.code)
       return;
     if (event.key === 'Enter') {
       event.preventDefault();
