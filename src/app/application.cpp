@@ -1,5 +1,7 @@
 #include "application.h"
 
+#include <cstdlib>
+
 #include "app/dev/dev_tools.h"
 #include "app/run/engine.h"
 #include "user_identity.h"
@@ -103,7 +105,13 @@ void MApplication::stopEngine() {
 }
 
 void MApplication::pollInput() {
-    applyInputReading(input, engine_ ? &engine_->input : nullptr, readPlatformInput(window_.get()));
+    InputReading reading = readPlatformInput(window_.get());
+    // GLINT_TEST_FINGER_INPUT=1 makes every pointer input a finger's, so
+    // that the rules of a finger can be played through the mouse's
+    // headless lines.
+    static const bool fingerForTests = std::getenv("GLINT_TEST_FINGER_INPUT") != nullptr;
+    reading.fingerInput = reading.fingerInput || fingerForTests;
+    applyInputReading(input, engine_ ? &engine_->input : nullptr, reading);
 }
 
 } // namespace glint
