@@ -305,6 +305,7 @@ void KGameWindow::destroy() {
         fullscreen = false;
         logMessage("OpenGL: switched back to windowed mode");
     }
+    askForText(false);
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     if (currentWindow == this)

@@ -56,6 +56,9 @@ public:
     void setPointer(int x, int y);
     // Changes the title the window shows.
     void setTitle(const char* text);
+    // Whether the game asks for text now: while it does, a player on a
+    // touch screen gets the platform's screen keyboard (text_entry.h).
+    void askForText(bool asked);
     // The pointer in client pixels (its last position over the window, or
     // the pointer finger's while a finger leads), and the client-pixel to
     // game-unit mapping of the last frame; the input poll combines them
@@ -189,6 +192,7 @@ private:
     FrameTiming timing_;
     KFingerPointer fingerPointer_;
     KGestureRecogniser gestures_;
+    bool textAsked_ = false;
 };
 
 } // namespace glint
