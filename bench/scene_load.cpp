@@ -94,7 +94,7 @@ struct BenchGame {
         std::filesystem::remove_all(folder);
     }
     SceneLoadContext context() {
-        return {*app, *resources, engine->scenes,
+        return {app->setup(), *resources, engine->scenes,
                 [this](Symbol* name) -> const SceneText& { return engine->sceneText(name); }, 2.0f, "", {}};
     }
 };

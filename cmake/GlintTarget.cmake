@@ -9,23 +9,15 @@ function(glint_target_settings target)
 endfunction()
 
 # Collects the sources of a folder tree; new files join the build when CMake re-runs.
-# A platform file "NAME_web.cpp" stands in for "NAME.cpp" in the web build and
-# is left out of the desktop build; files that only the desktop has are named
-# (below src/) in GLINT_DESKTOP_ONLY.
+# A file named "NAME_desktop.cpp" is a platform driver of the desktop build
+# alone, "NAME_web.cpp" one of the web build alone; every other file is in
+# both. What the platforms share of an interface stays in "NAME.cpp".
 function(glint_sources out)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${ARGN})
-  set(kept)
-  foreach(file IN LISTS files)
-    string(REGEX MATCH "_web\\.cpp$" is_web "${file}")
-    string(REGEX REPLACE "\\.cpp$" "_web.cpp" web_twin "${file}")
-    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR}/src ${file})
-    if(NOT GLINT_WEB)
-      if(NOT is_web)
-        list(APPEND kept ${file})
-      endif()
-    elseif(is_web OR (NOT EXISTS ${web_twin} AND NOT relative IN_LIST GLINT_DESKTOP_ONLY))
-      list(APPEND kept ${file})
-    endif()
-  endforeach()
-  set(${out} ${kept} PARENT_SCOPE)
+  if(GLINT_WEB)
+    list(FILTER files EXCLUDE REGEX "_desktop\\.cpp$")
+  else()
+    list(FILTER files EXCLUDE REGEX "_web\\.cpp$")
+  endif()
+  set(${out} ${files} PARENT_SCOPE)
 endfunction()

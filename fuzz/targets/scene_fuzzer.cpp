@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     registerElementCommands();
     system.addScene(&scene);
     scene.folder = intern("data/s/room");
-    SceneLoadContext context{*g.app, resources, g.registry,
+    SceneLoadContext context{g.app->setup(), resources, g.registry,
                              [&g](Symbol*) -> const SceneText& { return g.noText; }, 2, "_en", {}};
     parseJsonScene(scene, context, text, sceneSize, "data/s/room/_room.scene");
 

@@ -5,7 +5,7 @@
 // of the game.
 #pragma once
 
-#include "game_config.h"
+#include "resource/config/game_settings.h"
 #include "app/input/input_state.h"
 #include "app/options/options.h"
 #include "game/properties/game_properties.h"
@@ -94,6 +94,8 @@ public:
     MConfiguration atlasConfig{kAtlasConfigPath};
     GameSettings settings;
     BuildFlags build;
+    // What the game's code below the application reads of the above.
+    GameSetup setup() const { return {settings, build, gameConfig, atlasConfig}; }
 
     std::string userFolder;
     std::string windowTitle;

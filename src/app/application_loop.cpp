@@ -14,6 +14,7 @@
 #include "engine/window/game_window.h"
 #include "resource/config/cfg_value.h"
 #include "scene/activity.h"
+#include "script/script_system.h"
 
 #include <cmath>
 
@@ -170,6 +171,8 @@ void MApplication::runFrame(int frame) {
                 window_->requestClose();
         }
     }
+    // A run that ended asks for no text.
+    window_->askForText(engine_ && engine_->scriptSystem().textAsked);
     PresentContext context{this, frame};
     window_->presentHook = framePresented;
     window_->presentUser = &context;

@@ -1,6 +1,6 @@
 #include "user_identity.h"
 
-#include "game_config.h"
+#include "resource/config/game_settings.h"
 #include "engine/system/files.h"
 #include "engine/resources/resource.h"
 #include "resource/config/cfg_value.h"

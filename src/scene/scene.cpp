@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/application.h"
 #include "resource/resource_manager.h"
 #include "script/script_system.h"
 
@@ -41,11 +40,11 @@ void MScene::initialize(const SceneContext& context, Symbol* folderName, MScene*
     folder = folderName;
     computeNames(parentScene, givenName);
     extraConfig = context.resources.configuration(filePath(*this, ".sxcfg").c_str(), !deferExtraConfig, true);
-    classify(context.app);
+    classify(context.game);
     findDistrict();
     camera = SceneCamera{};
-    camera.halfW = context.app.settings.screenW * 0.5f;
-    camera.halfH = context.app.settings.screenH * 0.5f;
+    camera.halfW = context.game.settings.screenW * 0.5f;
+    camera.halfH = context.game.settings.screenH * 0.5f;
     viewCenterX = camera.halfW;
     viewCenterY = camera.halfH;
     attachScript();

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "layer_slot.h"
+#include "resource/config/game_settings.h"
 #include "scene_limits.h"
 #include "script/values/host_objects.h"
 
 namespace glint {
 
-class MApplication;
 class MConfiguration;
 class MElement;
 class MElementVisual;
@@ -26,7 +26,7 @@ struct MHoverLink;
 
 // What initialising a scene reads and registers with.
 struct SceneContext {
-    const MApplication& app;
+    GameSetup game;
     MResourceManager& resources;
 };
 
@@ -257,7 +257,7 @@ private:
                                      MScene* source, bool prefixNames, bool fromTemplate,
                                      std::vector<MScene*>& applied);
     void computeNames(MScene* parent, Symbol* name);
-    void classify(const MApplication& app);
+    void classify(const GameSetup& game);
     void findDistrict();
     void attachScript();
     void declareScriptClass();

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/application.h"
 #include "scene.h"
+#include "resource/config/configuration.h"
 
 namespace glint {
 
@@ -64,8 +64,8 @@ void classifyByPrefix(SceneFlags& f, std::string_view stem, bool hasParent, bool
 // Prefix tests look at the base name without its variant tag, so that a
 // desktop variant (ho~win, pz_safe_ms~win) is the same kind of scene as the
 // plain one; configuration keys use the full name.
-void MScene::classify(const MApplication& app) {
-    const MConfiguration& config = app.gameConfig;
+void MScene::classify(const GameSetup& game) {
+    const MConfiguration& config = game.gameConfig;
     std::string_view folderText = folder->view();
     if (folderText.starts_with("data/_interface") || folderText.starts_with("tools/data/_interface"))
         flags.system = true;
@@ -75,7 +75,7 @@ void MScene::classify(const MApplication& app) {
     if (configListContains(config, sym::is_play_scene(), name)) flags.play = true;
     if (configFlag(config, "is_gameplay_scene_", name)) flags.gameplay = true;
     std::string_view base = baseName->view();
-    classifyByPrefix(flags, base.substr(0, base.find('~')), parent != nullptr, app.settings.supportOldStyleScenes);
+    classifyByPrefix(flags, base.substr(0, base.find('~')), parent != nullptr, game.settings.supportOldStyleScenes);
 }
 
 } // namespace glint

@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/application.h"
 #include "engine/resources/resource.h"
 #include "engine/system/log.h"
 #include "resource/files/line_reader.h"
@@ -89,21 +88,21 @@ void MSceneRegistry::registerLine(const SceneContext& context, const char* text,
     std::string_view folderPart = line.substr(0, slash);
     std::string wanted = parentName(folderPart);
     MScene* parent = wanted.empty() ? nullptr : find(intern(wanted));
-    const MApplication& app = context.app;
-    if (!app.build.collectorsEdition && ofOtherEdition(line)) return;
+    const GameSetup& game = context.game;
+    if (!game.build.collectorsEdition && ofOtherEdition(line)) return;
     std::string folder = parent ? std::string(parent->folder->view()) + "/" + std::string(name) : std::string(line);
     Variant chosen;
-    if (!findVariant(folder, std::string(name), app.build, app.settings.sceneExt, chosen)) {
+    if (!findVariant(folder, std::string(name), game.build, game.settings.sceneExt, chosen)) {
         // The game plays on without the scene; scripts that name it find none.
         debugTraceAt(kRegistryPath, lineNumber, "ERROR: no scene %s: %s/_%.*s.%s is missing or empty", text,
-                     folder.c_str(), static_cast<int>(name.size()), name.data(), app.settings.sceneExt);
+                     folder.c_str(), static_cast<int>(name.size()), name.data(), game.settings.sceneExt);
         return;
     }
     registerScene(context, intern(chosen.folder), parent, intern(chosen.name));
 }
 
 MScene* MSceneRegistry::registerScene(const SceneContext& context, Symbol* folder, MScene* parent, Symbol* name) {
-    if (configListContains(context.app.gameConfig, sym::is_dev_scene(), name)) return nullptr;
+    if (configListContains(context.game.gameConfig, sym::is_dev_scene(), name)) return nullptr;
     MScene* scene = pool_.create();
     enlist(context, scene, folder, parent, name);
     script().addScene(scene);

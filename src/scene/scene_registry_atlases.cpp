@@ -1,4 +1,3 @@
-#include "app/application.h"
 #include "resource/images/atlas.h"
 #include "resource/resource_manager.h"
 #include "scene_registry.h"
@@ -13,7 +12,7 @@ void loadSceneAtlas(const SceneContext& context, const MScene& scene, bool dynam
     const char* folder = scene.folder->text;
     std::string file = std::string(folder) + "/_" + scene.baseName->text + (dynamic ? "_dynamic.atlas" : ".atlas");
     std::string extension =
-        atlasPageExtension(context.app.atlasConfig, folder, dynamic, context.app.settings.atlasTexturesExt);
+        atlasPageExtension(context.game.atlasConfig, folder, dynamic, context.game.settings.atlasTexturesExt);
     loadAtlas(context.resources, file.c_str(), folder, extension.c_str(), dynamic);
 }
 

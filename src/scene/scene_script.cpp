@@ -1,6 +1,5 @@
 // The scene's script class: the variables every scene has, the camera
 // conversions and the handlers the engine calls when scripts define them.
-#include "app/application.h"
 #include "scene.h"
 #include "script/script_system.h"
 

@@ -171,6 +171,7 @@ public:
     ConfigurationAccess configuration;
     ScriptDownloads downloads; // url_get and url_get_image
     AlertQueue alerts;         // show_alert
+    bool textAsked = false;    // show_ios_keyboard, until hide_ios_keyboard
     PrintOutput printOutput = nullptr;
     EndRequest endRequest = nullptr;
     HintVisitor hintVisitor = nullptr;

@@ -49,6 +49,26 @@ TEST(DemoPlayers, TheMarkPointsAtTheCurrentPlayer) {
     EXPECT_NE(pngPixel(chosen, kArrowX, plaqueY(2)), arrow);
 }
 
+// The name field asks for text from the click that opens it until Return
+// takes the name, so that a player on a phone has a keyboard to type with.
+TEST(DemoPlayers, TheNameFieldAsksForTextWhileItIsOpen) {
+    TempDir home, out;
+    writeFile(out / "input.txt", "120 click 10 10\n330 click 10 10\n460 click 500 600\n560 click 302 639\n"
+                                 "580 text Ada\n600 key return\n640 quit\n");
+    CommandResult result = runCommand("cd " + shellQuote(out.str()) + " && XDG_DATA_HOME=" + shellQuote(home.str()) +
+                                      " " + shellQuote(playerPath()) + " " +
+                                      shellQuote((sourceDir() / "games" / "demo").string()) +
+                                      " --headless --frames 700 --input input.txt");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string asked = "Window: the game asks for text\n", ended = "Window: the game no longer asks for text\n";
+    size_t askedAt = result.err.find(asked), endedAt = result.err.find(ended);
+    ASSERT_NE(askedAt, std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(asked, askedAt + 1), std::string::npos) << "asked once";
+    ASSERT_NE(endedAt, std::string::npos) << result.err;
+    EXPECT_LT(askedAt, endedAt);
+    EXPECT_LT(endedAt, result.err.find("OpenGL: cleaned up")) << "Return ended it, not the end of the run";
+}
+
 // A new player whose first save the disk refuses (here a folder stands
 // where the file is made) is told so on the players' page, where the
 // sample game keeps its messages.

@@ -1,4 +1,4 @@
-#include "app/game_config.h"
+#include "resource/config/game_settings.h"
 #include "app/user_identity.h"
 #include "support/test_support.h"
 

@@ -28,7 +28,7 @@ struct LoaderFixture : RegistryFixture {
         file(folder + "/_" + folder.substr(folder.rfind('/') + 1) + ".scene", json);
     }
     SceneLoadContext context() {
-        return SceneLoadContext{*app,
+        return SceneLoadContext{app->setup(),
                                 *resources,
                                 engine->scenes,
                                 [this](Symbol* name) -> const SceneText& { return engine->sceneText(name); },

@@ -403,6 +403,32 @@ export function base64Files(files) {
   return out;
 }
 
+// --- a phone -----------------------------------------------------------
+
+// The page as a phone shows it: a touch screen, the viewport of width x
+// height CSS pixels at ratio device pixels each, upright when it is higher
+// than wide and turned otherwise.
+export async function emulatePhone(page, { width, height, ratio }) {
+  await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  const orientation = width > height ? { type: 'landscapePrimary', angle: 90 } : { type: 'portraitPrimary', angle: 0 };
+  await page.send('Emulation.setDeviceMetricsOverride', {
+    width, height, deviceScaleFactor: ratio, mobile: true, screenWidth: width, screenHeight: height,
+    screenOrientation: orientation,
+  });
+}
+
+// A finger put down at x, y (CSS pixels) and lifted again.
+export async function tap(page, x, y) {
+  await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+  await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+// The canvas's size on the page and its drawing buffer's.
+export async function canvasSize(page) {
+  return page.evaluate(`(() => { const c = document.getElementById('canvas');
+    return {width: c.clientWidth, height: c.clientHeight, pixelWidth: c.width, pixelHeight: c.height}; })()`);
+}
+
 // --- pictures -----------------------------------------------------------
 
 // A PNG's pixels as 0xRRGGBB numbers, top row first (8-bit RGB or RGBA,

@@ -1,7 +1,7 @@
 #include "ship_title.h"
 
 #include "app/application.h"
-#include "app/game_config.h"
+#include "resource/config/game_settings.h"
 #include "app/user_identity.h"
 #include "engine/resources/resource.h"
 #include "engine/system/system.h"

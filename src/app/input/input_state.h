@@ -33,6 +33,10 @@ struct InputEdges {
     // Moved only when the polled position changes, so engine code may place
     // it between movements.
     float pointerX = 0, pointerY = 0;
+    // The latest pointer input came from a finger on a touch screen, not a
+    // mouse: a game built for the mouse then reads a lifted finger as no
+    // hover and draws no desktop pointer.
+    bool fingerInput = false;
 
     // The clearing points: edges go, held levels stay.
     void clearEdges();
@@ -48,11 +52,13 @@ struct InputReading {
     bool keys[kKeySlots] = {};
     bool buttons[kButtonSlots] = {};
     int16_t pointerX = 0, pointerY = 0;
+    bool fingerInput = false;
 };
 
 // Reads the platform through the window's event state (key map, lock
-// toggles, buttons, pointer mapping); without a window the pointer is 0, 0.
-InputReading readPlatformInput(const KGameWindow* window);
+// toggles, buttons, the pointer finger, pointer mapping); without a window
+// the pointer is 0, 0. A touch between two readings reads as one press.
+InputReading readPlatformInput(KGameWindow* window);
 
 // Applies a reading: transitions set edges in engine (when one runs), the
 // engine pointer follows a moved pointer, and the reading becomes previous.

@@ -1,6 +1,6 @@
 #include "options.h"
 
-#include "app/game_config.h"
+#include "resource/config/game_settings.h"
 
 #include "engine/system/durable_file.h"
 #include "engine/system/numbers.h"

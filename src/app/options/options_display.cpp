@@ -1,6 +1,6 @@
 // Turning the options into the window's state: the window size before it
 // opens, full screen when nothing smaller fits, and the display values.
-#include "app/game_config.h"
+#include "resource/config/game_settings.h"
 #include "options.h"
 
 #include <algorithm>

@@ -136,8 +136,12 @@ void MEngine::initialize() {
     loadLocalization(app.gameConfig, languageSuffix().c_str());
     setUpSystemScenes();
     createNavigation();
-    soundPlayer = std::make_unique<MSoundPlayer>(resources, app.options, app.gameConfig, *navigation);
-    inventory = std::make_unique<MInventory>(app, scenes, resources, *navigation, pointer, fonts);
+    soundPlayer = std::make_unique<MSoundPlayer>(
+        resources,
+        VolumeOptions{app.options.musicVolume, app.options.ambientVolume, app.options.soundVolume,
+                      app.options.voiceVolume},
+        app.gameConfig, *navigation);
+    inventory = std::make_unique<MInventory>(app.setup(), scenes, resources, *navigation, pointer, fonts);
     pointer.inventory = inventory.get();
     hints = std::make_unique<MHints>(scenes, *navigation, *inventory);
     installInventoryParticles(*inventory);
@@ -263,6 +267,8 @@ float MEngine::loadingProgress() const {
     float progress = static_cast<float>(loadedCount) / static_cast<float>(loadTotal);
     return progress < 0 ? 0 : progress > 1 ? 1 : progress;
 }
+
+SceneContext MEngine::sceneContext() const { return {app.setup(), resources}; }
 
 void MEngine::buildSceneRegistry() { scenes.build(sceneContext()); }
 

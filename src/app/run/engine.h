@@ -143,7 +143,7 @@ public:
     const SceneText& sceneText(Symbol* name);
     void releaseSceneTexts() { sceneTexts_.release(); }
 
-    SceneContext sceneContext() const { return {app, resources}; }
+    SceneContext sceneContext() const;
     // What loading, preparing and opening scenes read of this run.
     SceneLoadContext sceneLoadContext();
     SceneLoaderHooks sceneSoundHooks();
@@ -256,8 +256,10 @@ private:
     void presentAlert();
     void publishLook(Symbol* look);
     void drawPointer();
+    void placeTouchTooltip(const InventoryItem* item, float takenX, float takenY);
     void collectGarbage();
     void drawLoadingScreen();
+    void fitLoadingCamera();
     // "paused" and "paused_text" of the pause scene show while paused.
     void updatePauseOverlay();
     void drawSplashScreen();
@@ -272,6 +274,9 @@ public:
 private:
 
     bool atStart_ = false;
+    struct {
+        float x = 0, y = 0;
+    } tooltipAt_; // where the pointer's tooltip is drawn
     std::unique_ptr<RunHandover> nextRun_;    // asked for by this run
     std::unique_ptr<RunHandover> handedOver_; // given to this run, until it plays
 

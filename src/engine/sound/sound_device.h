@@ -38,6 +38,21 @@ KSoundDevice& soundDevice();
 bool openSoundDevice();
 void closeSoundDevice();
 
+// The platform's driver of the output (sound_device_desktop.cpp,
+// sound_device_web.cpp). Chooses SDL's audio driver where the platform
+// needs a particular one, before the audio starts.
+void chooseSoundDriver();
+// Opens a capture for tests in place of a device where the platform does
+// (the desktop, with GLINT_SOUND_CAPTURE); true when it took the output's
+// place, whether or not the file opened (available says).
+bool openSoundCapture(KSoundDevice& device);
+// SDL's callback for each period: the mix of the KSoundDevice in user.
+void SDLCALL mixSoundPeriod(void* user, Uint8* stream, int length);
+// Starts what feeds the mix, once the device is open and before it plays;
+// stops it at shutdown, before the sounds are let go, and closes a capture.
+void startSoundFeed(KSoundDevice& device);
+void stopSoundFeed(KSoundDevice& device);
+
 // The streaming thread's body (in a page, a step of each mix: there is no
 // thread).
 struct KSoundStreaming {

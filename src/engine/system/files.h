@@ -23,9 +23,9 @@ std::string applicationDataPath();
 // Creates one folder; an existing folder is fine.
 bool createDirectory(const char* path);
 
-// Hands an http, https or mailto URL to the desktop's default handler
-// (xdg-open, no shell). Returns false for other URLs and when the handler
-// could not be started.
+// Hands an http, https or mailto URL to the platform's handler (on the
+// desktop xdg-open, no shell; in a page a new tab). Returns false for other
+// URLs and when the handler could not be reached.
 bool openUrl(const char* url);
 
 } // namespace glint

@@ -43,6 +43,15 @@ constexpr long kDownloadTimeLimitSeconds = 30;
 
 enum class KDownloadKind : uint8_t { Text = 0, Image = 1 };
 
+// The result codes (libcurl's) that a page gives for a fetch's end; the
+// desktop gives these and every other code of libcurl's.
+constexpr int kDownloadOk = 0;
+constexpr int kDownloadUnsupportedProtocol = 1;
+constexpr int kDownloadCouldNotConnect = 7;
+constexpr int kDownloadWriteError = 23;
+constexpr int kDownloadTimedOut = 28;
+constexpr int kDownloadAborted = 42;
+
 class KDownload {
 public:
     KDownload(uint64_t id, const char* url, KDownloadKind kind) : id(id), url(url), kind(kind) {}

@@ -3,13 +3,11 @@
 // codes, which scripts receive: the same URLs fail the same way.
 #include "http_download.h"
 
-#include "engine/images/image_apart.h"
 #include "log.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/fetch.h>
 
-#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -17,13 +15,6 @@ namespace glint {
 
 namespace {
 
-// libcurl's result codes for what a fetch can end with.
-constexpr int kOk = 0;
-constexpr int kUnsupportedProtocol = 1;
-constexpr int kCouldNotConnect = 7;
-constexpr int kWriteError = 23;
-constexpr int kTimedOut = 28;
-constexpr int kAborted = 42;
 // What emscripten_fetch_close sets when it ends a transfer in flight, and
 // the request's state once it is over.
 constexpr unsigned short kClosedStatus = 0xFFFF;
@@ -43,10 +34,10 @@ bool speaksHttp(const char* url) {
 
 const char* describe(int result) {
     switch (result) {
-    case kUnsupportedProtocol: return "Unsupported protocol";
-    case kCouldNotConnect: return "Couldn't connect to server";
-    case kWriteError: return "Failed writing received data to disk/application";
-    case kTimedOut: return "Timeout was reached";
+    case kDownloadUnsupportedProtocol: return "Unsupported protocol";
+    case kDownloadCouldNotConnect: return "Couldn't connect to server";
+    case kDownloadWriteError: return "Failed writing received data to disk/application";
+    case kDownloadTimedOut: return "Timeout was reached";
     default: return "Operation was aborted by an application callback";
     }
 }
@@ -56,10 +47,10 @@ const char* describe(int result) {
 // pages read it).
 int resultOf(const emscripten_fetch_t& fetch, double elapsedMs) {
     if (fetch.status == kClosedStatus)
-        return kAborted;
+        return kDownloadAborted;
     if (fetch.status == 0)
-        return elapsedMs >= kDownloadTimeLimitSeconds * 1000.0 - 100 ? kTimedOut : kCouldNotConnect;
-    return fetch.numBytes > kDownloadBufferSize - 1 ? kWriteError : kOk;
+        return elapsedMs >= kDownloadTimeLimitSeconds * 1000.0 - 100 ? kDownloadTimedOut : kDownloadCouldNotConnect;
+    return fetch.numBytes > kDownloadBufferSize - 1 ? kDownloadWriteError : kDownloadOk;
 }
 
 void fetchEnded(emscripten_fetch_t* fetch) {
@@ -69,7 +60,7 @@ void fetchEnded(emscripten_fetch_t* fetch) {
     download.responseCode = fetch->status == kClosedStatus ? 0 : fetch->status;
     if (fetch->data && fetch->numBytes > 0)
         download.append(fetch->data, static_cast<size_t>(fetch->numBytes));
-    if (download.result != kOk && download.result != kAborted)
+    if (download.result != kDownloadOk && download.result != kDownloadAborted)
         logMessage("Network: download of %s failed: %s (%d), WARNING", download.url.c_str(),
                    describe(download.result), download.result);
     // A closed fetch is freed by whoever closes it. The download's fetch_
@@ -100,30 +91,15 @@ void abortRequest(const emscripten_fetch_t& fetch) {
 
 } // namespace
 
-size_t KDownload::append(const char* data, size_t size) {
-    size_t taken = std::min(size, kDownloadBufferSize - 1 - used_);
-    std::memcpy(buffer_.get() + used_, data, taken);
-    used_ += taken;
-    buffer_[used_] = 0;
-    return taken;
-}
-
-void KDownload::decodeImage() {
-    if (result != kOk)
-        return;
-    int format = imageFormatForPath(url.c_str());
-    decoded = decodeImageApart(format < 0 ? K_IMAGE_JPG : format, buffer_.get(), used_, info, pixels);
-}
-
 uint64_t KDownloadList::start(const char* url, KDownloadKind kind) {
     if (!url || !*url)
         return 0;
     running_.push_back(std::make_unique<KDownload>(++lastId_, url, kind));
     KDownload* download = running_.back().get();
     if (!speaksHttp(url)) {
-        download->result = kUnsupportedProtocol;
-        logMessage("Network: download of %s failed: %s (%d), WARNING", url, describe(kUnsupportedProtocol),
-                   kUnsupportedProtocol);
+        download->result = kDownloadUnsupportedProtocol;
+        logMessage("Network: download of %s failed: %s (%d), WARNING", url, describe(kDownloadUnsupportedProtocol),
+                   kDownloadUnsupportedProtocol);
         finish(download);
         return download->id;
     }
@@ -137,20 +113,6 @@ uint64_t KDownloadList::start(const char* url, KDownloadKind kind) {
     attributes.onerror = fetchEnded;
     download->fetch_ = emscripten_fetch(&attributes, url);
     return download->id;
-}
-
-void KDownloadList::finish(KDownload* download) {
-    if (download->kind == KDownloadKind::Image && !download->cancelled_)
-        download->decodeImage();
-    auto found = std::find_if(running_.begin(), running_.end(), [&](auto& d) { return d.get() == download; });
-    done_.push_back(std::move(*found));
-    running_.erase(found);
-}
-
-std::vector<std::unique_ptr<KDownload>> KDownloadList::takeFinished() {
-    std::vector<std::unique_ptr<KDownload>> taken;
-    taken.swap(done_);
-    return taken;
 }
 
 // Nothing can be waited for inside a frame: the transfers end between

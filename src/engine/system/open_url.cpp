@@ -1,13 +1,11 @@
-// Opening a URL in the desktop's browser or mail program.
+// Opening a URL: which ones may be opened is the same on every platform;
+// the handler that opens them is the platform's (url_handler.h).
 #include "files.h"
 #include "log.h"
+#include "url_handler.h"
 
 #include <cstring>
-#include <spawn.h>
 #include <strings.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 namespace glint {
 
@@ -25,23 +23,10 @@ bool openableUrl(const char* url) {
 } // namespace
 
 bool openUrl(const char* url) {
-    if (!url || !openableUrl(url)) {
-        logMessage("System: cannot open '%s', ERROR", url ? url : "");
-        return false;
-    }
-    // posix_spawnp, not fork: the process has threads (audio, downloads),
-    // and only async-signal-safe calls may follow a fork in such a process.
-    char handler[] = "xdg-open";
-    char* arguments[] = {handler, const_cast<char*>(url), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, handler, nullptr, nullptr, arguments, environ) != 0) {
-        logMessage("System: cannot open '%s', ERROR", url);
-        return false;
-    }
-    // The handler may run as long as the browser does; a thread of its own
-    // collects it so that no zombie stays behind.
-    std::thread([child] { waitpid(child, nullptr, 0); }).detach();
-    return true;
+    if (url && openableUrl(url) && handUrlOn(url))
+        return true;
+    logMessage("System: cannot open '%s', ERROR", url ? url : "");
+    return false;
 }
 
 } // namespace glint

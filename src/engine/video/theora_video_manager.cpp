@@ -1,6 +1,8 @@
+// The clip player's bookkeeping, the same on every platform; who decodes the
+// clips ahead is the platform driver's (theora_video_manager_desktop.cpp,
+// theora_video_manager_web.cpp).
 #include "theora_video_manager.h"
 
-#include "engine/system/thread.h"
 #include "theora_clip_decoder.h"
 #include "theora_log.h"
 
@@ -13,50 +15,7 @@ namespace {
 
 std::atomic<TheoraVideoManager*> currentManager{nullptr};
 
-// The work log keeps this many decisions for each clip but one.
-constexpr size_t kWorkLogPerClip = 50;
-
-void sleepOneMillisecond() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
-
-struct Candidate {
-    TheoraVideoClip* clip;
-    float queuedTime, workTime, priority, entitled;
-};
-
 } // namespace
-
-void TheoraThread::start(std::function<void()> body) {
-    running_ = true;
-    thread_ = startThread(std::move(body));
-}
-
-void TheoraThread::join() {
-    running_ = false;
-    if (thread_.joinable())
-        thread_.join();
-}
-
-TheoraWorkerThread::TheoraWorkerThread(TheoraVideoManager& manager) : manager_(manager) {
-    start([this] { run(); });
-}
-
-void TheoraWorkerThread::run() {
-    while (isRunning()) {
-        TheoraVideoClip* clip = manager_.pickClipForWorker(this);
-        if (!clip) {
-            sleepOneMillisecond();
-            continue;
-        }
-        bool decoded;
-        {
-            std::lock_guard<std::mutex> hold(clip->threadAccessMutex());
-            decoded = clip->decodeNextFrame();
-        }
-        manager_.finishStep(clip);
-        if (!decoded)
-            sleepOneMillisecond();
-    }
-}
 
 TheoraVideoManager* TheoraVideoManager::current() { return currentManager; }
 
@@ -66,8 +25,7 @@ TheoraVideoManager::TheoraVideoManager() {
               "  - libtheora version: Xiph.Org libtheora 1.2.0alpha 20100924 (Ptalarbvorm)\n"
               "  - libvorbis version: Xiph.Org libVorbis 1.3.4\n"
               "------------------------------------");
-    for (int i = 0; i < kWorkerThreads; ++i)
-        workers_.push_back(std::make_unique<TheoraWorkerThread>(*this));
+    startDecoding();
 }
 
 TheoraVideoManager::~TheoraVideoManager() {
@@ -97,6 +55,7 @@ TheoraVideoClip* TheoraVideoManager::createClip(std::unique_ptr<TheoraDataSource
     return clips_.back().get();
 }
 
+// Where no worker runs (a page), no clip is ever busy and it goes at once.
 void TheoraVideoManager::destroyClip(TheoraVideoClip* clip) {
     theoraLog("Destroying video clip: " + clip->name());
     bool waited = false;
@@ -115,7 +74,7 @@ void TheoraVideoManager::destroyClip(TheoraVideoClip* clip) {
             theoraLog(" - Waiting for WorkerThread to finish decoding in order to destroy");
         waited = true;
         lock.unlock();
-        sleepOneMillisecond();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
@@ -127,64 +86,10 @@ void TheoraVideoManager::updateClips() {
         for (auto& clip : clips_)
             clips.push_back(clip.get());
     }
-    for (TheoraVideoClip* clip : clips)
+    for (TheoraVideoClip* clip : clips) {
+        decodeBeforeTick(*clip);
         clip->update(0.01f);
-}
-
-TheoraVideoClip* TheoraVideoManager::pickClipForWorker(TheoraWorkerThread* worker) {
-    std::lock_guard<std::mutex> hold(workMutex_);
-    std::vector<Candidate> candidates;
-    // Running clips first; paused ones only when no running one needs work.
-    for (int pass = 0; pass < 2 && candidates.empty(); ++pass) {
-        for (auto& owned : clips_) {
-            TheoraVideoClip* clip = owned.get();
-            if (clip->assignedWorker || (pass == 0 && clip->timer().isPaused()) || clip->allFramesReady())
-                continue;
-            float ready = static_cast<float>(clip->readyFrames());
-            float workTime = static_cast<float>(std::count(workLog_.begin(), workLog_.end(), clip));
-            candidates.push_back({clip, ready / (clip->fps() * clip->timer().getSpeed()), workTime,
-                                  clip->priority(), 0});
-        }
     }
-    if (candidates.empty())
-        return nullptr;
-    float workSum = 0, longestQueue = 0, prioritySum = 0;
-    for (const Candidate& c : candidates) {
-        workSum += c.workTime;
-        longestQueue = std::max(longestQueue, c.queuedTime);
-    }
-    if (workSum == 0)
-        workSum = 1;
-    if (longestQueue == 0)
-        longestQueue = 1;
-    for (Candidate& c : candidates) {
-        c.workTime /= workSum;
-        c.priority *= 1 - (c.queuedTime / longestQueue) * 0.5f;
-        prioritySum += c.priority;
-    }
-    Candidate* chosen = nullptr;
-    float best = -1;
-    for (Candidate& c : candidates) {
-        c.entitled = prioritySum > 0 ? c.priority / prioritySum : 0;
-        if (c.entitled - c.workTime > best) {
-            best = c.entitled - c.workTime;
-            chosen = &c;
-        }
-    }
-    if (!chosen)
-        return nullptr;
-    chosen->clip->assignedWorker = worker;
-    if (clips_.size() > 1) {
-        workLog_.push_front(chosen->clip);
-        while (workLog_.size() > (clips_.size() - 1) * kWorkLogPerClip)
-            workLog_.pop_back();
-    }
-    return chosen->clip;
-}
-
-void TheoraVideoManager::finishStep(TheoraVideoClip* clip) {
-    std::lock_guard<std::mutex> hold(workMutex_);
-    clip->assignedWorker = nullptr;
 }
 
 size_t TheoraVideoManager::clipCount() {

@@ -1,6 +1,7 @@
 // The threaded clip player: every clip of the game decoded ahead by a fixed
 // pool of two worker threads, which share the work out by how few frames
-// each clip has queued and how much decoding each had lately.
+// each clip has queued and how much decoding each had lately. A page has
+// no workers: each game tick fills the clips' queues itself.
 //
 // The work mutex guards the clip list, the work log and the clips' busy
 // marks; a clip's decoding state is guarded by its own threadAccessMutex,
@@ -80,6 +81,13 @@ public:
     static constexpr int kWorkerThreads = 2;
 
 private:
+    // The platform's decoding (theora_video_manager_desktop.cpp,
+    // theora_video_manager_web.cpp): the workers start with the manager;
+    // where there are none, a clip's queue is filled in the game tick
+    // before its clock moves.
+    void startDecoding();
+    void decodeBeforeTick(TheoraVideoClip& clip);
+
     std::mutex workMutex_;
     std::vector<std::unique_ptr<TheoraVideoClip>> clips_;
     std::deque<const TheoraVideoClip*> workLog_; // newest first

@@ -66,7 +66,7 @@ private:
     };
 
     bool start(const char* path, bool preload);
-    // The decoder's side (video_decoder.cpp; in a page video_decoder_web.cpp,
+    // The decoder's side (video_decoder_desktop.cpp; in a page video_decoder_web.cpp,
     // where update decodes, since there is no thread).
     bool startDecoder();
     void stopDecoder();

@@ -26,6 +26,7 @@
   var againButton = document.getElementById('again');
   var notice = document.getElementById('notice');
   var canvas = document.getElementById('canvas');
+  var entry = document.getElementById('entry');
   var texts = document.getElementById('texts');
 
   // A text of the page in the game's language, as glint-tool wrote it into
@@ -439,6 +440,76 @@
     });
   }
 
+  // --- typing on a touch screen -------------------------------------------
+  // While the game asks for text, a player without a keyboard types into
+  // an input over the game, which brings up a phone's own keyboard. The
+  // keys of a real keyboard (they have a code) reach the player from the
+  // window as they always do, and the window takes their text before the
+  // input sees it. What else changes the input is handed over: characters
+  // as typed, characters taken back (Backspace, an input method's
+  // correction) as Backspace, and Return as Return. The input keeps what
+  // was typed, as the phone's keyboard believes it does.
+  var typed = '';
+
+  function touchScreen() {
+    return navigator.maxTouchPoints > 0 || 'ontouchstart' in window;
+  }
+
+  function typeKey(code) {
+    if (Module._glint_page_key)
+      Module._glint_page_key(code);
+  }
+
+  function typeText(text) {
+    if (Module._glint_page_typed)
+      Array.from(text).forEach(function (character) { Module._glint_page_typed(character.codePointAt(0)); });
+  }
+
+  function entryChanged() {
+    var now = entry.value, same = 0;
+    while (same < typed.length && same < now.length && typed[same] === now[same])
+      ++same;
+    // Never half a character of two UTF-16 units.
+    if (same > 0 && /[\ud800-\udbff]/.test(typed[same - 1]))
+      --same;
+    for (var taken = Array.from(typed.substring(same)).length; taken > 0; --taken)
+      typeKey(8);
+    typeText(now.substring(same));
+    typed = now;
+  }
+
+  // Return, and Backspace where the input has nothing left to take back
+  // (the game's field may still have), from a keyboard whose keys have no
+  // code.
+  function entryKey(event) {
+    if (event.code)
+      return;
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      typeKey(13);
+    } else if (event.key === 'Backspace' && entry.value === '') {
+      event.preventDefault();
+      typeKey(8);
+    }
+  }
+
+  // The engine asks (text_entry_web.cpp); a page without a touch screen has
+  // a keyboard and shows nothing.
+  function showEntry(shown) {
+    if (shown && touchScreen()) {
+      entry.value = typed = '';
+      entry.hidden = false;
+      entry.focus({preventScroll: true});
+    } else if (!entry.hidden) {
+      entry.hidden = true;
+      entry.blur();
+      canvas.focus();
+    }
+  }
+
+  entry.addEventListener('input', entryChanged);
+  entry.addEventListener('keydown', entryKey);
+
   // Browsers start sound only from a user's gesture: the context is made
   // here and handed to SDL, which takes one it finds over making its own.
   function startAudio() {
@@ -518,7 +589,9 @@
       glintSyncing: 0, // store writes issued and not done (tests wait for 0)
       glintStore: {changed: storeChanges, outcome: writtenOutcome},
       glintFirstFrame: function () { state.firstFrameMs = performance.now(); },
+      glintTextEntry: {show: showEntry},
       onExit: function (status) {
+        showEntry(false);
         state.exitCode = status;
         state.phase = 'exited';
         say(text('web_ended'));
@@ -584,7 +657,12 @@
       .catch(function (error) { stop(text('web_load_failed', error && error.message || error)); });
   }
 
-  canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+  // A long press opens no menu over the game or the page around it; the
+  // input keeps its own (to paste).
+  document.addEventListener('contextmenu', function (event) {
+    if (event.target !== entry)
+      event.preventDefault();
+  });
   againButton.addEventListener('click', function () { location.reload(); });
   document.getElementById('notice-close').addEventListener('click', function () { notice.hidden = true; });
   // Files the engine writes without telling (a developer's console

@@ -1,3 +1,6 @@
+// A frame, the same on every platform: the three drawing passes, the events
+// and the pacing. What a platform does around them is its driver's
+// (game_window_frame_desktop.cpp, game_window_frame_web.cpp).
 #include "game_window.h"
 
 #include "engine/render/gl.h"
@@ -24,6 +27,7 @@ void KGameWindow::frame(bool blockWhenInactive, DrawCallback drawGame, DrawCallb
                         void* user) {
     if (!window_)
         return;
+    followFullscreenLeftByItself();
     int gameX = pointerX(), gameY = pointerY();
     bool mappingChanged = updatePointerMapping();
     if (isForeground && fullscreen) {
@@ -46,7 +50,7 @@ void KGameWindow::frame(bool blockWhenInactive, DrawCallback drawGame, DrawCallb
             waitWhileInactive();
     }
     EngineClock engineClock;
-    double frameTime = timing_.endFrame(maxFrameRate, frameClock ? *frameClock : engineClock);
+    double frameTime = timing_.endFrame(frameRateCap(), frameClock ? *frameClock : engineClock);
     // A captured mix (tests) hears each frame's time as the game lived it.
     advanceSoundCapture(frameTime);
     if (refullscreenPending && !justLostFocus_) {
@@ -99,21 +103,7 @@ void KGameWindow::render() {
         presentHook(presentUser);
 
     SDL_GL_SwapWindow(window_);
-    // A window on the engine's clock gives the processor back after each
-    // frame; one on a virtual clock (a driven run) has no time to wait for.
-    if (!frameClock)
-        SDL_Delay(1);
-}
-
-void KGameWindow::waitWhileInactive() {
-    SDL_Event event;
-    while (window_ && !isForeground && !quitRequested_) {
-        if (SDL_WaitEvent(&event)) {
-            dispatch(event);
-            updateForeground();
-        }
-        timing_.reset();
-    }
+    afterPresent();
 }
 
 } // namespace glint

@@ -21,12 +21,12 @@
 #include "inventory_item.h"
 #include "game/pulse_curve.h"
 #include "game/tooltip.h"
+#include "resource/config/game_settings.h"
 #include "script/values/value.h"
 
 namespace glint {
 
 class KText;
-class MApplication;
 class MConfiguration;
 class MElement;
 class MFontList;
@@ -100,7 +100,7 @@ struct InventoryHooks {
 class MInventory {
 public:
     // All must outlive the inventory.
-    MInventory(const MApplication& app, MSceneRegistry& scenes, MResourceManager& resources, MNavigation& navigation,
+    MInventory(const GameSetup& game, MSceneRegistry& scenes, MResourceManager& resources, MNavigation& navigation,
                MPointer& pointer, const MFontList& fonts);
     ~MInventory();
     MInventory(const MInventory&) = delete;
@@ -137,9 +137,10 @@ public:
     // "inventory_index": the item moves to panel number (1-based, clamped).
     void moveToPanel(InventoryItem& item, int32_t number);
 
-    // The hand: an item was taken, an item was put back.
+    // The hand: an item was taken, an item was put back (selected: it was
+    // carried selected on a touch build, and stays lit).
     void itemTaken(InventoryItem& item);
-    void itemDropped(InventoryItem& item);
+    void itemDropped(InventoryItem& item, bool selected);
 
     // The tick, in its order: the slide state machine and the item click
     // tasks before the click dispatch; panelPointer for each panel inside
@@ -177,9 +178,13 @@ public:
     InventoryItem* findItem(Symbol* name) const;
     // "Taken_object" when it holds an item.
     InventoryItem* takenItem() const;
-    // Under the pointer and not the one in the hand: its highlight grows
-    // towards 1, else it shrinks towards 0.
-    bool hovered(const InventoryItem& item) const;
+    // Its highlight grows towards 1, else it shrinks towards 0: on a
+    // desktop the item under the pointer that is not in the hand; with
+    // touch, which has no hover, the item in the hand.
+    bool highlighted(const InventoryItem& item) const;
+    // With touch, the item in the hand stays lit in its panel while it is
+    // taken by a press, selected or pressed again.
+    bool carriedInPanel(const InventoryItem& item) const;
 
     std::vector<std::unique_ptr<InventoryItem>> items;
     std::vector<InventoryPanel> panels;
@@ -219,7 +224,7 @@ private:
     bool plusIndication() const;
     float gameNumber(const char* key, float fallback) const;
 
-    const MApplication& app_;
+    const GameSetup game_;
     MSceneRegistry& scenes_;
     MResourceManager& resources_;
     MNavigation& navigation_;

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/application.h"
 #include "resource/config/configuration.h"
 #include "resource/resource_manager.h"
 #include "scene/elements/element.h"
@@ -81,11 +80,11 @@ void InventoryLayout::read(const MConfiguration& config, const char* platformTag
     visibleItems = config.getInt(key, 8);
 }
 
-MInventory::MInventory(const MApplication& app, MSceneRegistry& scenes, MResourceManager& resources,
+MInventory::MInventory(const GameSetup& game, MSceneRegistry& scenes, MResourceManager& resources,
                        MNavigation& navigation, MPointer& pointer, const MFontList& fonts)
-    : app_(app), scenes_(scenes), resources_(resources), navigation_(navigation), pointer_(pointer), fonts_(fonts) {
-    layout.read(app.gameConfig, app.build.platformTag);
-    wobbleCurve_ = PulseCurve::fromKeys(app.gameConfig, "inventory_wobble_scale_factor_", "inventory_wobble_scale_time_");
+    : game_(game), scenes_(scenes), resources_(resources), navigation_(navigation), pointer_(pointer), fonts_(fonts) {
+    layout.read(game.gameConfig, game.build.platformTag);
+    wobbleCurve_ = PulseCurve::fromKeys(game.gameConfig, "inventory_wobble_scale_factor_", "inventory_wobble_scale_time_");
 }
 
 MInventory::~MInventory() {
@@ -94,7 +93,7 @@ MInventory::~MInventory() {
 }
 
 void MInventory::build(const SceneLoadContext& context) {
-    const int32_t count = std::clamp(app_.gameConfig.getInt(sym::inventory_count(), 1), 1, kMaxInventoryPanels);
+    const int32_t count = std::clamp(game_.gameConfig.getInt(sym::inventory_count(), 1), 1, kMaxInventoryPanels);
     panels.resize(static_cast<size_t>(count));
     for (int32_t k = 0; k < count; ++k)
         panels[static_cast<size_t>(k)].number = k;
@@ -163,7 +162,7 @@ void MInventory::registerExtraPictures(ItemImageSet& set) {
     if (!listed || !set.textures[0])
         return;
     const std::string stem = pathStem(set.textures[0]->path);
-    const char* extension = app_.settings.texturesExt;
+    const char* extension = game_.settings.texturesExt;
     for (int code : pictureCodes(*listed)) {
         const int kind = code % 10, variant = code / 10;
         if (code < 0 || kind >= kItemPictureKinds || variant >= kItemCountVariants)
@@ -202,8 +201,8 @@ void MInventory::bind(Scope& global, const SceneLoadContext& context) {
         MElement* anchor =
             hud ? hud->findElement(panelName("inventory_items", "%s_0%d", panel.number, panels.size())) : nullptr;
         panel.anchor = anchor && !anchor->parent ? anchor : nullptr;
-        panel.anchorX = panel.anchor ? panel.anchor->absX : app_.settings.screenW / 2;
-        panel.anchorY = panel.anchor ? panel.anchor->absY : app_.settings.screenH - layout.itemSize / 2;
+        panel.anchorX = panel.anchor ? panel.anchor->absX : game_.settings.screenW / 2;
+        panel.anchorY = panel.anchor ? panel.anchor->absY : game_.settings.screenH - layout.itemSize / 2;
     }
 }
 

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/application.h"
 #include "engine/system/numbers.h"
 #include "engine/text/text.h"
 #include "resource/config/configuration.h"
@@ -76,11 +75,11 @@ int countVariantOf(const InventoryItem& item) { return std::clamp(item.count - i
 
 TooltipStyle MInventory::tooltipStyle() const {
     TooltipStyle style;
-    style.font = fonts_.drawingFont(app_.gameConfig.getInt(sym::hud_tooltip_font(), 0));
+    style.font = fonts_.drawingFont(game_.gameConfig.getInt(sym::hud_tooltip_font(), 0));
     style.back = hudTooltipBack;
-    style.fontScale = app_.settings.globalFontScaling;
-    style.screenW = app_.settings.screenW;
-    style.screenH = app_.settings.screenH;
+    style.fontScale = game_.settings.globalFontScaling;
+    style.screenW = game_.settings.screenW;
+    style.screenH = game_.settings.screenH;
     return style;
 }
 
@@ -115,7 +114,7 @@ void MInventory::drawPanels(float scale) {
 }
 
 void MInventory::drawPanel(InventoryPanel& panel, float scale) {
-    const PanelLook look(app_.gameConfig, fonts_);
+    const PanelLook look(game_.gameConfig, fonts_);
     if (hooks.drawHoverParticles)
         for (InventoryItem* item : panel.items)
             hooks.drawHoverParticles(*item, false, item->edgeOpacity * item->glow * scale);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/application.h"
 #include "game/navigation/navigation.h"
 #include "game/pointer/pointer.h"
 #include "resource/config/configuration.h"
@@ -61,7 +60,7 @@ bool MInventory::panelPointer(InventoryPanel& panel, bool consumed) {
     }
     const MScene* play = navigation_.playScene;
     const float x = pointer_.x, y = pointer_.y;
-    const bool inGame = x >= 0 && y >= 0 && x < app_.settings.screenW && y < app_.settings.screenH;
+    const bool inGame = x >= 0 && y >= 0 && x < game_.settings.screenW && y < game_.settings.screenH;
     if (play && usableIn(*play) && inGame && panel.anchor && hud &&
         panel.anchor->hitTest(pointerIn(hud->cells.pointerX), pointerIn(hud->cells.pointerY))) {
         for (InventoryItem* item : panel.items)
@@ -71,7 +70,7 @@ bool MInventory::panelPointer(InventoryPanel& panel, bool consumed) {
     }
     // The arrows scroll whatever happened above.
     const ScriptElement* clicked = script().pointer.clicked;
-    const int32_t step = app_.gameConfig.getInt(sym::inventory_scroll_step(), 5);
+    const int32_t step = game_.gameConfig.getInt(sym::inventory_scroll_step(), 5);
     auto arrowClicked = [clicked](ScriptTask* task) { return task && clicked && task->element == clicked; };
     if (arrowClicked(panel.leftTask)) {
         callGlobalEvent(sym::on_scroll_inventory(), nullptr);
@@ -87,12 +86,20 @@ bool MInventory::panelPointer(InventoryPanel& panel, bool consumed) {
 
 // The first clickable item under the pointer is hovered and, with pieces
 // that are not still flying in, the one to take; a click on the panel
-// while an item is carried puts it back.
+// while an item is carried puts it back. A touch build has no hover: only
+// a press or a click there counts, a press takes an item without a
+// close-up at once, and the carried item pressed in its panel is pressed
+// again (a tap puts it back, a drag carries it off).
 bool MInventory::clickOnPanelItem(InventoryPanel& panel, bool consumed) {
     if (state != kInventorySlidingIn && state != kInventoryShown)
         return consumed;
-    const float width = app_.gameConfig.getFloat(sym::inventory_click_width(),
-                                                 app_.gameConfig.getFloat(sym::inventory_slot_width(), 80));
+    const bool touch = game_.build.touch;
+    bool& click = pointer_.clicked[kPrimaryButton];
+    bool& press = pointer_.pressed[kPrimaryButton];
+    if (touch && !click && !press)
+        return consumed;
+    const float width = game_.gameConfig.getFloat(sym::inventory_click_width(),
+                                                 game_.gameConfig.getFloat(sym::inventory_slot_width(), 80));
     const float x = pointer_.x, y = pointer_.y;
     InventoryItem* under = nullptr;
     for (InventoryItem* m : panel.items) {
@@ -103,24 +110,28 @@ bool MInventory::clickOnPanelItem(InventoryPanel& panel, bool consumed) {
         }
     }
     InventoryItem* taken = takenItem();
-    if (under) {
-        if (under->totalCount != under->usedCount && !taken) {
-            pointer_.hoverClick = pointer_.hoverLook = pointer_.hoverUse = HoverTarget{};
-            InventoryItem* forced = itemOf(forcedItem);
-            if (!forced || (!forced->holder && forced == under)) {
-                pointer_.hoverItem = under;
-                if (under->count > 0 && under->pendingPicks == 0)
-                    pointer_.itemToTake = under;
-                consumed = consumed || under->element != nullptr;
-            }
+    if (under && under->totalCount != under->usedCount && !(taken && (!touch || under == taken))) {
+        pointer_.hoverClick = pointer_.hoverLook = pointer_.hoverUse = HoverTarget{};
+        InventoryItem* forced = itemOf(forcedItem);
+        if (!forced || (!forced->holder && forced == under)) {
+            pointer_.hoverItem = under;
+            if (under->count > 0 && under->pendingPicks == 0)
+                pointer_.itemToTake = under;
+            consumed = consumed || under->element != nullptr;
         }
     }
-    bool& click = pointer_.clicked[kPrimaryButton];
-    if (taken && under && click && !(pointer_.itemToTake && pointer_.itemToTake != taken)) {
-        pointer_.dropObject(0);
-        if (!pointer_.itemToTake) {
-            click = false;
-            consumed = true;
+    if (taken && under && (click || (touch && press)) && !(pointer_.itemToTake && pointer_.itemToTake != taken)) {
+        if (!click) {
+            pointer_.setTakeMode(kTakePressedAgain);
+        } else {
+            const bool keptInPanel = touch && (pointer_.takeMode == kTakenByPress ||
+                                               pointer_.takeMode == kTakePressedAgain);
+            if (!keptInPanel)
+                pointer_.dropObject(0);
+            if (keptInPanel || !pointer_.itemToTake) {
+                click = false;
+                consumed = true;
+            }
         }
         pointer_.hoverClick = pointer_.hoverLook = pointer_.hoverUse = HoverTarget{};
         pointer_.hoverItem = nullptr;
@@ -128,6 +139,9 @@ bool MInventory::clickOnPanelItem(InventoryPanel& panel, bool consumed) {
     if (click && pointer_.itemToTake && pointer_.taskPass(scenes_.inventory)) {
         click = false;
         consumed = true;
+    } else if (touch && !click && press && pointer_.itemToTake && !pointer_.itemToTake->itemScene) {
+        pointer_.takeObject(pointer_.itemToTake->cell, false);
+        press = false;
     }
     return consumed;
 }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/application.h"
 #include "game/navigation/navigation.h"
 #include "game/pointer/pointer.h"
 #include "resource/config/configuration.h"
@@ -37,7 +36,7 @@ float towards(float value, float target, float step) {
 } // namespace
 
 float MInventory::gameNumber(const char* key, float fallback) const {
-    return app_.gameConfig.getFloat(intern(key), fallback);
+    return game_.gameConfig.getFloat(intern(key), fallback);
 }
 
 bool MInventory::usableIn(const MScene& scene) const {
@@ -82,10 +81,11 @@ void MInventory::stepState(bool waiting) {
 }
 
 // Near the screen edge the inventory comes out and stays a moment after
-// the pointer leaves.
+// the pointer leaves. A finger on a touch build is no pointer that rests
+// near an edge.
 void MInventory::stepSlideZone() {
     const MScene* play = navigation_.playScene;
-    if (!play || !usableIn(*play) || !navigation_.hudAllowed(0.5f))
+    if (!play || !usableIn(*play) || !navigation_.hudAllowed(0.5f) || game_.build.touch)
         return;
     if (forcedTask.is(ValueType::Task)) {
         InventoryItem* forced = itemOf(forcedItem);
@@ -95,7 +95,7 @@ void MInventory::stepSlideZone() {
     const float xRange = gameNumber("inventory_x_range", 150);
     const float yRange = state == kInventoryHidden ? gameNumber("inventory_y_range_in", 40)
                                                    : gameNumber("inventory_y_range_out", 140);
-    const float width = app_.settings.screenW, height = app_.settings.screenH;
+    const float width = game_.settings.screenW, height = game_.settings.screenH;
     const float x = pointer_.x, y = pointer_.y;
     const bool inX = xRange < x && x <= width - xRange;
     const bool inY = yRange >= 0 ? height - yRange <= y && y < height : y <= -yRange && y < height;
@@ -112,7 +112,7 @@ void MInventory::stepTransitions() {
     const bool want = wanted();
     if (state == kInventoryHidden && want) {
         state = kInventorySlidingIn;
-        const bool wobble = app_.gameConfig.getInt(sym::inventory_wobble(), 0) != 0;
+        const bool wobble = game_.gameConfig.getInt(sym::inventory_wobble(), 0) != 0;
         for (InventoryPanel& panel : panels) {
             panel.wobbling = wobble;
             panel.wobbleTicks = 0;
@@ -158,7 +158,7 @@ void MInventory::tick() {
             const InventoryItem* taken = takenItem();
             for (const std::unique_ptr<InventoryItem>& item : items) {
                 item->glowTarget = glowTargetOf(*item);
-                if (item.get() == taken)
+                if (item.get() == taken && !carriedInPanel(*item))
                     item->glow = 0; // the carried item leaves its panel
                 item->glow = towards(item->glow, item->glowTarget, kGlowStep);
             }
@@ -175,6 +175,10 @@ void MInventory::tick() {
         hooks.advanceFreeEffects();
 }
 
+bool MInventory::carriedInPanel(const InventoryItem& item) const {
+    return game_.build.touch && takenItem() == &item && pointer_.carriedInPlace();
+}
+
 void MInventory::wobbleTick(InventoryPanel& panel) {
     if (!panel.wobbling)
         return;
@@ -189,7 +193,7 @@ void MInventory::wobbleTick(InventoryPanel& panel) {
 // while it has pieces not still flying in.
 float MInventory::glowTargetOf(const InventoryItem& item) const {
     if (&item == takenItem())
-        return 0;
+        return carriedInPanel(item) ? 1 : 0;
     if (const MScene* scene = item.itemScene) {
         if (navigation_.itemSceneShown(scene))
             return 1;

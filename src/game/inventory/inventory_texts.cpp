@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "app/application.h"
 #include "script/symbols/symbol.h"
 #include "text/localization.h"
 
@@ -28,12 +27,12 @@ std::string MInventory::itemTooltip(const InventoryItem& item) const {
         if (const char* found = localizedText(intern(key)))
             text = found;
     if (const char* plain = stringVariable(item, sym::tooltip_text()))
-        text = app_.settings.mergeTextKeyAndText ? text + plain : std::string(plain);
+        text = game_.settings.mergeTextKeyAndText ? text + plain : std::string(plain);
     if (!text.empty())
         return text;
     // Names look like "item_coin": the key is the prefix and "coin", for a
     // picture set "coin/<set>".
-    const std::string prefix = app_.settings.inventoryLocalizationPrefix;
+    const std::string prefix = game_.settings.inventoryLocalizationPrefix;
     const std::string_view name = item.name->view();
     const std::string base = prefix + std::string(name.size() > 5 ? name.substr(5) : std::string_view());
     const ItemImageSet& set = imageSetFor(item);

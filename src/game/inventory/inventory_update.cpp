@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/application.h"
 #include "game/navigation/navigation.h"
 #include "game/pointer/pointer.h"
 #include "resource/config/configuration.h"
@@ -52,7 +51,7 @@ bool compiledFunction(const Value* value) {
 } // namespace
 
 void MInventory::updatePanels() {
-    layout.read(app_.gameConfig, app_.build.platformTag);
+    layout.read(game_.gameConfig, game_.build.platformTag);
     const MScene* play = navigation_.playScene;
     if (loadedPanels_ && play && !navigation_.switching && navigation_.activeScene)
         settleLoadedPanels();
@@ -90,21 +89,23 @@ void MInventory::updatePanel(InventoryPanel& panel) {
     updateArrows(panel);
 }
 
-bool MInventory::hovered(const InventoryItem& item) const {
+bool MInventory::highlighted(const InventoryItem& item) const {
+    if (game_.build.touch)
+        return takenItem() == &item;
     return pointer_.hoverItem == &item && takenItem() != &item;
 }
 
 void MInventory::updateItem(InventoryItem& item) {
     placeItem(item);
-    const bool underPointer = hovered(item);
-    item.highlight = underPointer ? std::min(item.highlight + layout.highlightSpeed, 1.0f)
-                                  : std::max(item.highlight - layout.highlightSpeed, 0.0f);
+    const bool lit = highlighted(item);
+    item.highlight = lit ? std::min(item.highlight + layout.highlightSpeed, 1.0f)
+                         : std::max(item.highlight - layout.highlightSpeed, 0.0f);
     updateUsable(item);
     item.particlesActive = false;
     const MScene* active = navigation_.activeScene;
     if (active && !above(active->readBack.inventoryHidden, 0.5) && state == kInventoryShown) {
         const InventoryItem& shown = item.replacement ? *item.replacement : item;
-        item.particlesActive = (underPointer && item.highlight >= layout.particleThreshold) ||
+        item.particlesActive = (lit && item.highlight >= layout.particleThreshold) ||
                                (item.itemScene && shown.itemScene && shown.usable && plusIndication());
     }
     if (MElement* element = item.element) {
@@ -129,7 +130,7 @@ void MInventory::placeItem(InventoryItem& item) {
     const InventoryPanel& panel = *item.panel;
     const float width = layout.slotWidth;
     const auto visible = static_cast<float>(layout.visibleItems);
-    float anchorX = app_.settings.screenW / 2, anchorY = app_.settings.screenH - layout.itemSize / 2;
+    float anchorX = game_.settings.screenW / 2, anchorY = game_.settings.screenH - layout.itemSize / 2;
     if (panel.anchor)
         anchorX = panel.anchor->absX, anchorY = panel.anchor->absY;
     const float centring = visible >= 1 ? (1 - visible) * width / 2 : 0;

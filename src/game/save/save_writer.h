@@ -2,7 +2,9 @@
 // bytes (the save stream) and hands them over; one worker writes, flushes
 // and renames them in the order they were handed over, so that a save never
 // holds a frame while the disk catches up. Whatever reads, removes or sets
-// aside a player file first waits for the writes handed over before.
+// aside a player file first waits for the writes handed over before. A page
+// has no thread for the worker: there each file is written at once
+// (save_writer_web.cpp).
 #pragma once
 
 #include <condition_variable>

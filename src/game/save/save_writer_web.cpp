@@ -5,7 +5,6 @@
 // has it: the page's memory ends with the page.
 #include "save_writer.h"
 
-#include "engine/system/durable_file.h"
 #include "save_stream.h"
 
 #include <emscripten.h>
@@ -13,8 +12,6 @@
 namespace glint {
 
 namespace {
-
-SaveWriter* activeWriter = nullptr;
 
 // What the page's store says of the file's latest write; a page without a
 // store keeps nothing.
@@ -29,8 +26,6 @@ WriteOutcome storedOutcome(const std::string& path) {
 }
 
 } // namespace
-
-SaveWriter::SaveWriter() = default;
 
 SaveWriter::~SaveWriter() = default;
 
@@ -48,13 +43,5 @@ WriteOutcome SaveWriter::outcome(const std::string& path) {
 }
 
 void SaveWriter::finish() {}
-
-SaveWriter* SaveWriter::active() { return activeWriter; }
-
-void SaveWriter::setActive(SaveWriter* writer) { activeWriter = writer; }
-
-void finishPlayerFileWrites() {}
-
-bool removePlayerFile(const std::string& path) { return removeFileDurably(path); }
 
 } // namespace glint

@@ -27,7 +27,6 @@ class MResourceManager;
 class MScene;
 class MSceneSound;
 class MSoundFile;
-struct OptionCells;
 
 enum MusicState : int32_t { kMusicIdle = 0, kMusicPlaying = 1, kMusicFadingOut = 2 };
 
@@ -47,9 +46,18 @@ struct MusicCarry {
     int32_t fadeTicks = 0;
 };
 
+// The player's four volume options: cells that scripts and the options
+// page may write at any time, so every level reads them afresh.
+struct VolumeOptions {
+    const Value& music;
+    const Value& ambient;
+    const Value& sound;
+    const Value& voice;
+};
+
 class MSoundPlayer {
 public:
-    MSoundPlayer(MResourceManager& resources, const OptionCells& options, const MConfiguration& gameConfig,
+    MSoundPlayer(MResourceManager& resources, const VolumeOptions& options, const MConfiguration& gameConfig,
                  MNavigation& navigation);
     // Stops every sound and the music.
     ~MSoundPlayer();
@@ -123,7 +131,7 @@ private:
     void endMusic(bool played);
 
     MResourceManager& resources_;
-    const OptionCells& options_;
+    const VolumeOptions options_;
     const MConfiguration& gameConfig_;
     MNavigation& navigation_;
 

@@ -1,7 +1,6 @@
 // The level a sound plays at, and the player's construction.
 #include "sound_player.h"
 
-#include "app/options/options.h"
 #include "engine/sound/sound_object.h"
 #include "game/navigation/navigation.h"
 #include "resource/config/configuration.h"
@@ -23,7 +22,7 @@ float numberOr(const Value& value, float fallback) {
 
 } // namespace
 
-MSoundPlayer::MSoundPlayer(MResourceManager& resources, const OptionCells& options, const MConfiguration& gameConfig,
+MSoundPlayer::MSoundPlayer(MResourceManager& resources, const VolumeOptions& options, const MConfiguration& gameConfig,
                            MNavigation& navigation)
     : resources_(resources), options_(options), gameConfig_(gameConfig), navigation_(navigation) {}
 
@@ -60,13 +59,13 @@ float MSoundPlayer::categoryLevel(const MSoundFile& file) const {
             type = own->symbol()->view();
     }
     if (type == "music")
-        return numberOr(globalMusic_, 0) * factor(options_.musicVolume, "global_music_volume");
+        return numberOr(globalMusic_, 0) * factor(options_.music, "global_music_volume");
     if (type == "ambient")
-        return numberOr(globalAmbient_, 0) * factor(options_.ambientVolume, "global_ambient_volume");
+        return numberOr(globalAmbient_, 0) * factor(options_.ambient, "global_ambient_volume");
     if (type == "voice")
-        return numberOr(globalVoice_, 0) * factor(options_.voiceVolume, "global_voice_volume");
+        return numberOr(globalVoice_, 0) * factor(options_.voice, "global_voice_volume");
     if (type == "sound")
-        return numberOr(globalSound_, 0) * factor(options_.soundVolume, "global_sound_volume");
+        return numberOr(globalSound_, 0) * factor(options_.sound, "global_sound_volume");
     return 1;
 }
 

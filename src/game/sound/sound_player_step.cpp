@@ -3,7 +3,6 @@
 // and stop.
 #include "sound_player.h"
 
-#include "app/options/options.h"
 #include "engine/sound/sound_object.h"
 #include "game/navigation/navigation.h"
 #include "resource/resource_manager.h"
@@ -178,8 +177,8 @@ void MSoundPlayer::updateMusicVolume() {
     if (!currentMusic_)
         return;
     MSoundFile& file = *currentMusic_->file;
-    musicVolume_ *= file.sfxVolume ? factor(options_.soundVolume, "global_sound_volume")
-                                   : factor(options_.musicVolume, "global_music_volume");
+    musicVolume_ *= file.sfxVolume ? factor(options_.sound, "global_sound_volume")
+                                   : factor(options_.music, "global_music_volume");
     applySoundLevel(file, musicVolume_);
 }
 

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/application.h"
 #include "resource/resource_manager.h"
 #include "scene/elements/element.h"
 #include "scene/scene.h"
@@ -182,7 +181,7 @@ void ElementKeyReader::dimensions(const Json& value) {
         return;
     MElementVisual& visual = *element_->visual;
     const bool camera = element_->name == sym::camera();
-    const GameSettings& settings = context_.app.settings;
+    const GameSettings& settings = context_.game.settings;
     if (has(value, 0)) {
         visual.width = static_cast<float>(number(value, 0));
         if (camera && visual.width < 0.001f)

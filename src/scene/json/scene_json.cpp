@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/application.h"
 #include "engine/system/log.h"
 #include "resource/resource_manager.h"
 #include "scene/elements/element.h"

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "app/application.h"
 #include "engine/system/log.h"
 #include "resource/images/image_line.h"
 #include "resource/resource_manager.h"
@@ -90,8 +89,8 @@ private:
     void fillVisual(MElement& element, const LetterVisual& source) {
         MElementVisual& visual = *element.visual;
         visual.kindFlags = static_cast<uint16_t>((visual.kindFlags & ~kFileSwitches) | (source.switches & kFileSwitches));
-        visual.width = source.widthGiven ? cameraSize(element, source.width, context_.app.settings.screenW) : 0;
-        visual.height = source.heightGiven ? cameraSize(element, source.height, context_.app.settings.screenH) : 0;
+        visual.width = source.widthGiven ? cameraSize(element, source.width, context_.game.settings.screenW) : 0;
+        visual.height = source.heightGiven ? cameraSize(element, source.height, context_.game.settings.screenH) : 0;
         visual.waveColumns = source.waveColumns;
         visual.waveRows = source.waveRows;
         visual.waveSpeedX = source.waveSpeedX;

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/application.h"
 #include "engine/system/log.h"
 #include "resource/resource_manager.h"
 #include "scene/elements/element.h"
@@ -68,7 +67,7 @@ void MScene::load(const SceneLoadContext& context) {
     loading = true;
     std::vector<Symbol*> subScenes;
     std::vector<SceneInstanceRequest> instances;
-    if (context.app.settings.supportMScene)
+    if (context.game.settings.supportMScene)
         parseJsonContent(*this, context);
     else
         parseLetterScene(context, subScenes, instances);

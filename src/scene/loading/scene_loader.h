@@ -5,12 +5,13 @@
 // each of which may be left empty.
 #pragma once
 
+#include "resource/config/game_settings.h"
+
 #include <functional>
 #include <string>
 
 namespace glint {
 
-class MApplication;
 class MConfiguration;
 class MElement;
 class MResourceManager;
@@ -31,7 +32,7 @@ struct SceneLoaderHooks {
 };
 
 struct SceneLoadContext {
-    const MApplication& app;
+    GameSetup game;
     MResourceManager& resources;
     const MSceneRegistry& registry;
     // The content text of a scene by name (the engine's scene text cache).

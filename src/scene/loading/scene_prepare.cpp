@@ -7,7 +7,6 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "app/application.h"
 #include "engine/system/log.h"
 #include "resource/images/image_line.h"
 #include "resource/resource_manager.h"
@@ -99,8 +98,8 @@ private:
     void prepareElement(MElement& element) {
         const bool restored = element.hasFlag(kElementRestored);
         if (!element.parent && !(restored && element.hasFlag(kElementPositionLocked))) {
-            element.channels[kChannelX] += context_.app.settings.screenW * 0.5f;
-            element.channels[kChannelY] += context_.app.settings.screenH * 0.5f;
+            element.channels[kChannelX] += context_.game.settings.screenW * 0.5f;
+            element.channels[kChannelY] += context_.game.settings.screenH * 0.5f;
         }
         if (!restored)
             element.flags &= ~kElementParentChanged;
@@ -158,7 +157,7 @@ private:
         image.movie = context_.resources.video(path.c_str());
         // The poster stands for the movie in the image record; held once
         // from here on, it never loads, since drawing takes the frames.
-        std::string poster = path + "." + context_.app.settings.texturesExt;
+        std::string poster = path + "." + context_.game.settings.texturesExt;
         MTexture* texture = context_.resources.texture(poster.c_str(), false, false);
         if (texture)
             ++texture->refCount;

@@ -1,5 +1,4 @@
 // What an open scene holds, and the savegame baseline of its elements.
-#include "app/application.h"
 #include "resource/resource_manager.h"
 #include "scene/elements/element.h"
 #include "scene/scene.h"

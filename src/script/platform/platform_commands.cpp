@@ -1,6 +1,7 @@
 // The services of the platforms scripts are written for, as the desktop
 // answers them: fixed answers for the device queries, the event counters,
-// alerts, opening a URL and copying a file into the user's documents.
+// alerts, the request for text, opening a URL and copying a file into the
+// user's documents.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -101,7 +102,7 @@ uint32_t commandGetFlurryLogCount(Value* args, int) {
     return 2;
 }
 
-// --- Alerts, URLs and documents ---------------------------------------------
+// --- Alerts, text, URLs and documents ---------------------------------------
 
 // show_alert title message [label function]...: the engine presents it.
 uint32_t commandShowAlert(Value* args, int count) {
@@ -116,6 +117,19 @@ uint32_t commandShowAlert(Value* args, int count) {
         alert.buttons.push_back({args[i].symbol(), callable ? function : Value()});
     }
     script().alerts.add(std::move(alert));
+    return 0;
+}
+
+// show_ios_keyboard VALUE: the game asks for text until hide_ios_keyboard;
+// a player on a touch screen then gets its screen keyboard. The value,
+// which scripts written for phones pass, changes nothing.
+uint32_t commandShowKeyboard(Value*, int) {
+    script().textAsked = true;
+    return 0;
+}
+
+uint32_t commandHideKeyboard(Value*, int) {
+    script().textAsked = false;
     return 0;
 }
 

@@ -1,4 +1,4 @@
-#include "app/game_config.h"
+#include "resource/config/game_settings.h"
 #include "app/options/options.h"
 #include "engine/resources/resource.h"
 #include "engine/window/game_window.h"

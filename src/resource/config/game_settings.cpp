@@ -1,4 +1,4 @@
-#include "game_config.h"
+#include "game_settings.h"
 
 #include "resource/config/configuration.h"
 #include "script/symbols/symbol.h"

@@ -58,6 +58,17 @@ struct BuildFlags {
     const char* platformTag = "win";
 };
 
+// What the game, its scenes and its scripts read of the game configuration:
+// the settings read once per process and the configuration files. The
+// application owns all four for the whole process and hands this view to
+// the code below it, which never reaches into the application itself.
+struct GameSetup {
+    const GameSettings& settings;
+    const BuildFlags& build;
+    const MConfiguration& gameConfig;
+    const MConfiguration& atlasConfig;
+};
+
 // Reads every setting in the order above; texts point at interned symbols.
 GameSettings readGameSettings(const MConfiguration& config);
 BuildFlags buildFlagsFor(const GameSettings& settings);

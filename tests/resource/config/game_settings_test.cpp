@@ -1,4 +1,4 @@
-#include "app/game_config.h"
+#include "resource/config/game_settings.h"
 #include "resource/config/configuration.h"
 #include "script/script_system.h"
 #include "script/values/value.h"
