@@ -28,12 +28,15 @@ set(GLINT_UNITY_APART
   tests/app/demo_german_test.cpp
   tests/app/walkthrough_test.cpp
   tests/engine/cursor_file_test.cpp
+  tests/game/pointer/touch_play_test.cpp
   tests/images/gif_test.cpp
   tests/images/tga_test.cpp
+  tests/resource/config/game_settings_test.cpp
   tests/scene/letter/scene_letter_test.cpp
   tests/sound/sound_play_test.cpp
   tests/video/gl_video_player_test.cpp
   tests/video/movie_play_test.cpp
+  tests/window/gl_finger_poll_test.cpp
   # A platform file that defines a macro its headers read.
   src/engine/render/gl_web.cpp
   src/engine/render/gl_pixels_web.cpp)

@@ -53,14 +53,6 @@ ScreenPoint hotspotCentre(const MElement& element) {
     return onScreen(shape.owner(), x, y);
 }
 
-InventoryItem* itemOf(const Value& value) {
-    return value.is(ValueType::Item) && value.pointer ? dynamic_cast<InventoryItem*>(value.as<ScriptItem>()) : nullptr;
-}
-
-MElement* elementOf(const Value& value) {
-    return value.is(ValueType::Element) && value.pointer ? dynamic_cast<MElement*>(value.as<ScriptElement>()) : nullptr;
-}
-
 // The object a use task accepts: itself, or the first of an array's.
 Value wantedObject(const ScriptTask& task) {
     const Value& wanted = task.description ? task.description->usingObject : Value();

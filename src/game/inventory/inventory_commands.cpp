@@ -1,6 +1,7 @@
 #include "inventory_commands.h"
 
 #include "inventory.h"
+#include "inventory_item.h"
 #include "script/commands/commands.h"
 #include "script/interpreter/interpreter.h"
 
@@ -9,10 +10,6 @@ namespace glint {
 namespace {
 
 MInventory* served = nullptr;
-
-InventoryItem* itemOf(const Value& value) {
-    return value.is(ValueType::Item) && value.pointer ? dynamic_cast<InventoryItem*>(value.as<ScriptItem>()) : nullptr;
-}
 
 // use [item] count: without an item, the current item (the one used on
 // the current task's element) and the first argument is the count.

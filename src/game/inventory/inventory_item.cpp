@@ -15,11 +15,6 @@ namespace glint {
 
 namespace {
 
-MElement* elementOf(const Value& value) {
-    return value.is(ValueType::Element) && value.pointer ? dynamic_cast<MElement*>(value.as<ScriptElement>())
-                                                          : nullptr;
-}
-
 template <typename T> Value pointerValue(ValueType type, T* object) {
     return object ? Value::fromPointer(type, object) : Value();
 }
@@ -92,6 +87,10 @@ bool InventoryItem::setProperty(Symbol* key, const Value& value) {
     } else
         return ScriptItem::setProperty(key, value);
     return true;
+}
+
+InventoryItem* itemOf(const Value& value) {
+    return value.is(ValueType::Item) && value.pointer ? dynamic_cast<InventoryItem*>(value.as<ScriptItem>()) : nullptr;
 }
 
 } // namespace glint

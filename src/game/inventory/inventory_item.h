@@ -92,4 +92,7 @@ struct InventoryItem : ScriptItem {
     Value cell; // the global variable "^name"
 };
 
+// The item a script value holds; null for any other value.
+InventoryItem* itemOf(const Value& value);
+
 } // namespace glint

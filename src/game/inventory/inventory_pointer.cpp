@@ -19,10 +19,6 @@ namespace glint {
 
 namespace {
 
-InventoryItem* itemOf(const Value& value) {
-    return value.is(ValueType::Item) && value.pointer ? dynamic_cast<InventoryItem*>(value.as<ScriptItem>()) : nullptr;
-}
-
 void setState(ScriptTask* task, int32_t state) {
     if (task && task->state != state)
         setTaskState(task, state);

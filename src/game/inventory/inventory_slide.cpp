@@ -25,10 +25,6 @@ bool atLeast(const Value& value, double limit) { return value.isNumber() && valu
 bool above(const Value& value, double limit) { return value.isNumber() && value.number > limit; }
 bool above(const Value* value, double limit) { return value && above(*value, limit); }
 
-InventoryItem* itemOf(const Value& value) {
-    return value.is(ValueType::Item) && value.pointer ? dynamic_cast<InventoryItem*>(value.as<ScriptItem>()) : nullptr;
-}
-
 float towards(float value, float target, float step) {
     return value < target ? std::min(value + step, target) : std::max(value - step, target);
 }

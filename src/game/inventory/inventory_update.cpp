@@ -30,10 +30,6 @@ float towards(float value, float target, float step) {
 
 int32_t rounded(float x) { return static_cast<int32_t>(roundToInteger(x)); }
 
-InventoryItem* itemOf(const Value& value) {
-    return value.is(ValueType::Item) && value.pointer ? dynamic_cast<InventoryItem*>(value.as<ScriptItem>()) : nullptr;
-}
-
 // A compiled "on_hint" function asked whether there is something to do:
 // it answers in the global "Show_hint".
 bool hintAnswersYes(const Value* function) {

@@ -13,11 +13,6 @@ namespace {
 
 MPicking* served = nullptr;
 
-MElement* elementOf(const Value& value) {
-    return value.is(ValueType::Element) && value.pointer ? dynamic_cast<MElement*>(value.as<ScriptElement>())
-                                                         : nullptr;
-}
-
 float numberOr(const Value& value, float fallback) {
     return value.isNumber() ? static_cast<float>(value.number) : fallback;
 }

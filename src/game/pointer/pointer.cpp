@@ -22,18 +22,6 @@ constexpr int32_t kTooltipFadeTicks = 25;
 
 void callEvent(Symbol* name, const Value* argument) { callGlobalEvent(name, argument); }
 
-MElement* elementOf(const Value& value) {
-    if (!value.is(ValueType::Element) || !value.pointer)
-        return nullptr;
-    return dynamic_cast<MElement*>(value.as<ScriptElement>());
-}
-
-InventoryItem* itemOf(const Value& value) {
-    if (!value.is(ValueType::Item) || !value.pointer)
-        return nullptr;
-    return dynamic_cast<InventoryItem*>(value.as<ScriptItem>());
-}
-
 // The long press comes after 80 ticks at normal speed.
 int32_t longPressTicks(const Value* engineSpeed) {
     double speed = !engineSpeed ? 1 : engineSpeed->isNumber() ? engineSpeed->number : 0;

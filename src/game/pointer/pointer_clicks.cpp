@@ -32,12 +32,6 @@ bool noInventory(const MScene& scene) {
 
 float pointerIn(const Value& cell) { return cell.isNumber() ? static_cast<float>(cell.number) : 0; }
 
-MElement* elementOf(const Value& value) {
-    if (!value.is(ValueType::Element) || !value.pointer)
-        return nullptr;
-    return dynamic_cast<MElement*>(value.as<ScriptElement>());
-}
-
 std::string_view clickTypeOf(const ScriptTask& task) {
     const Symbol* type = task.description ? task.description->clickType : nullptr;
     return type ? type->text : "click";

@@ -116,4 +116,8 @@ void MElement::dropRecords() {
     picture.reset();
 }
 
+MElement* elementOf(const Value& value) {
+    return value.is(ValueType::Element) && value.pointer ? dynamic_cast<MElement*>(value.as<ScriptElement>()) : nullptr;
+}
+
 } // namespace glint

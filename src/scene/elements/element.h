@@ -205,4 +205,7 @@ public:
     int16_t updateIndex = 0;          // in the scene's updateList
 };
 
+// The element a script value holds; null for any other value.
+MElement* elementOf(const Value& value);
+
 } // namespace glint

@@ -30,9 +30,6 @@ Value number(double x) { return Value::fromNumber(x); }
 Value flag(const MElement& e, uint32_t bit) { return number(e.hasFlag(bit) ? 1 : 0); }
 
 Value elementValue(const MElement* e) { return e ? Value::fromPointer(ValueType::Element, e) : Value(); }
-MElement* elementOf(const Value& v) {
-    return v.is(ValueType::Element) && v.pointer ? dynamic_cast<MElement*>(v.as<ScriptElement>()) : nullptr;
-}
 
 // A number in fixed point with the given factor, as the signed 16-bit
 // fields keep it.

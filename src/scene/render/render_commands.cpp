@@ -21,12 +21,6 @@ float numberOr(const Value& value, float fallback) {
     return value.isNumber() ? static_cast<float>(value.number) : fallback;
 }
 
-MElement* elementOf(const Value& value) {
-    if (!value.is(ValueType::Element) || !value.pointer)
-        return nullptr;
-    return dynamic_cast<MElement*>(value.as<ScriptElement>());
-}
-
 // The main font: font 0, or font 1 when there is no font 0.
 KText* mainFont() {
     const MFontList* fonts = sceneEngineState().fonts;
