@@ -420,10 +420,12 @@ bool writePicture(const Picture& picture, const std::string& path) {
     return written;
 }
 
-bool runDriven(HeadlessDriver& driver, bool streaming) {
+bool runDriven(HeadlessDriver& driver, bool streaming, const std::string& userFolder) {
     MApplication app;
     app.build.streaming = streaming;
     app.chooseIdentity();
+    if (!userFolder.empty())
+        app.userFolder = userFolder;
     app.driver = &driver;
     app.frameClock = &driver;
     driver.app = &app;
