@@ -420,6 +420,12 @@ bool writePicture(const Picture& picture, const std::string& path) {
     return written;
 }
 
+void holdDisplay() {
+    static const bool held = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!held)
+        logMessage("System: the display could not be held open (%s)", SDL_GetError());
+}
+
 bool runDriven(HeadlessDriver& driver, bool streaming, const std::string& userFolder) {
     MApplication app;
     app.build.streaming = streaming;

@@ -252,6 +252,7 @@ int proveSavesFrom(const ProveOptions& options, const std::vector<ScriptedInput>
     const std::string& newName = options.player.gameDir;
     if (!systemInit(newFolder.c_str()))
         return 1;
+    holdDisplay();
     ScratchFolder scratch;
     if (scratch.path.empty()) {
         std::fprintf(out, "the saves of %s have no folder to go to\n", oldName.c_str());
@@ -264,6 +265,7 @@ int proveSavesFrom(const ProveOptions& options, const std::vector<ScriptedInput>
         if (!playGame(oldFolder, scratch.path + "/user-old", options.player.streaming, old) || old.status() != 0) {
             std::fprintf(out, "%s does not finish: %s\n", oldName.c_str(),
                          old.verdict().empty() ? "the game could not be played" : old.verdict().c_str());
+            std::fflush(out);
             return 1;
         }
     }
@@ -276,6 +278,7 @@ int proveSavesFrom(const ProveOptions& options, const std::vector<ScriptedInput>
         if (!played || continued.status() != 0) {
             std::fprintf(out, "stuck after %d steps of %s: the save continued in %s %s\n", save.step, oldName.c_str(),
                          newName.c_str(), played ? continuedFailure(continued).c_str() : "could not be played");
+            std::fflush(out);
             return 1;
         }
         const std::string names = lacked(continued);
@@ -284,6 +287,7 @@ int proveSavesFrom(const ProveOptions& options, const std::vector<ScriptedInput>
         std::fflush(out);
     }
     std::fprintf(out, "finished from every save of %s (%zu saves)\n", oldName.c_str(), saves.size());
+    std::fflush(out);
     return 0;
 }
 

@@ -64,7 +64,7 @@ std::string_view bareName(RenameKind kind, std::string_view word, std::string& p
     if (word.substr(0, sigil.size()) != sigil || word.size() == sigil.size() ||
         (sigil.empty() && std::strchr("$^@+#~&!*-%", word[0]))) {
         problem = sigil.empty() ? "a scene name is written without a sigil: " + std::string(word)
-                                : std::string(kind == RenameKind::Element ? "an " : "a ") + renameWord(kind) +
+                                : std::string(kind == RenameKind::Task ? "a " : "an ") + renameWord(kind) +
                                       " name is written with " + std::string(sigil) + ": " + std::string(word);
         return {};
     }
