@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <cstring>
 
 #include "script/symbols/symbol.h"
 
@@ -62,7 +61,7 @@ bool scoped(RenameKind kind) { return kind == RenameKind::Element || kind == Ren
 std::string_view bareName(RenameKind kind, std::string_view word, std::string& problem) {
     const std::string_view sigil = renameSigil(kind);
     if (word.substr(0, sigil.size()) != sigil || word.size() == sigil.size() ||
-        (sigil.empty() && std::strchr("$^@+#~&!*-%", word[0]))) {
+        (sigil.empty() && std::string_view("$^@+#~&!*-%").find(word[0]) != std::string_view::npos)) {
         problem = sigil.empty() ? "a scene name is written without a sigil: " + std::string(word)
                                 : std::string(kind == RenameKind::Task ? "a " : "an ") + renameWord(kind) +
                                       " name is written with " + std::string(sigil) + ": " + std::string(word);
