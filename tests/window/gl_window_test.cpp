@@ -211,6 +211,72 @@ TEST_F(WindowTest, ATapBetweenTwoPollsReadsAsOnePress) {
     EXPECT_FALSE(pointerButtonDown(1)) << "the next poll sees the release";
 }
 
+// A finger as a touch screen reports it: at 0..1 of the window.
+void pushFinger(Uint32 type, SDL_FingerID finger, float x, float y, SDL_TouchID touch = 1) {
+    SDL_Event event{};
+    event.tfinger.type = type;
+    event.tfinger.touchId = touch;
+    event.tfinger.fingerId = finger;
+    event.tfinger.x = x;
+    event.tfinger.y = y;
+    event.tfinger.pressure = 1;
+    SDL_PushEvent(&event);
+}
+
+// The first finger of a touch moves the pointer and presses its button;
+// the other fingers make gestures only, and the mouse takes the pointer
+// back when it moves.
+TEST_F(WindowTest, TheFirstFingerOfATouchIsThePointer) {
+    open(128, 96, 64, 48); // two client pixels to a game unit
+    listen();
+    pushFinger(SDL_FINGERDOWN, 7, 0.25f, 0.5f);
+    pushFinger(SDL_FINGERUP, 7, 0.25f, 0.5f);
+    window.processMessages();
+    EXPECT_TRUE(window.fingerIsPointer());
+    EXPECT_EQ(window.pointerX(), 16);
+    EXPECT_EQ(window.pointerY(), 24);
+    ASSERT_EQ(types(), (std::vector<int>{K_EVENT_MOUSEDOWN, K_EVENT_MOUSEUP, K_EVENT_GESTURE}));
+    EXPECT_EQ(events[0].button, 1);
+    EXPECT_EQ(events[2].gesture, K_GESTURE_TAP);
+    EXPECT_EQ(events[2].x, 16);
+    EXPECT_EQ(events[2].y, 24);
+
+    events.clear();
+    pushFinger(SDL_FINGERDOWN, 3, 0.5f, 0.5f);
+    pushFinger(SDL_FINGERDOWN, 4, 0.75f, 0.25f);
+    pushFinger(SDL_FINGERMOTION, 4, 0.875f, 0.125f);
+    window.processMessages();
+    EXPECT_EQ(window.pointerX(), 32) << "the second finger leaves the pointer alone";
+    EXPECT_EQ(window.pointerY(), 24);
+    ASSERT_EQ(types(), (std::vector<int>{K_EVENT_MOUSEDOWN, K_EVENT_GESTURE}));
+    EXPECT_EQ(events[1].gesture, K_GESTURE_PINCH);
+    EXPECT_FLOAT_EQ(events[1].scale, 1.5f);
+
+    SDL_Event motion{};
+    motion.motion.type = SDL_MOUSEMOTION;
+    SDL_PushEvent(&motion);
+    window.processMessages();
+    EXPECT_FALSE(window.fingerIsPointer());
+}
+
+// SDL's copies of one device's input as the other's are left out: a
+// touch's mouse events, the mouse's touches.
+TEST_F(WindowTest, CopiesOfTouchesAsMouseAndOfTheMouseAsTouchesAreIgnored) {
+    open(64, 48, 64, 48);
+    listen();
+    SDL_Event copy{};
+    copy.button.type = SDL_MOUSEBUTTONDOWN;
+    copy.button.which = SDL_TOUCH_MOUSEID;
+    copy.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&copy);
+    pushFinger(SDL_FINGERDOWN, 1, 0.5f, 0.5f, SDL_MOUSE_TOUCHID);
+    window.processMessages();
+    EXPECT_TRUE(types().empty());
+    EXPECT_FALSE(pointerButtonDown(0));
+    EXPECT_FALSE(window.takeFingerPress());
+    EXPECT_FALSE(window.fingerIsPointer());
+}
+
 TEST_F(WindowTest, MessageHookCanSwallowEvents) {
     open(64, 48, 64, 48);
     listen();

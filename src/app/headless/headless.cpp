@@ -37,6 +37,34 @@ bool parseButton(const std::string& name, int& button) {
     return false;
 }
 
+constexpr int kFingers = 10;
+
+// "touch down X Y [FINGER]", "touch move X Y [FINGER]", "touch up [FINGER]".
+bool parseTouch(std::istringstream& rest, ScriptedInput& input, std::string& problem) {
+    std::string action;
+    rest >> action;
+    if (action != "down" && action != "move" && action != "up") {
+        problem = "touch needs down, move or up";
+        return false;
+    }
+    input.verb = "touch" + action;
+    if (action != "up" && !(rest >> input.x >> input.y)) {
+        problem = "touch " + action + " needs X Y";
+        return false;
+    }
+    std::string finger;
+    if (rest >> finger) {
+        char* end = nullptr;
+        long number = std::strtol(finger.c_str(), &end, 10);
+        if (*end || finger.empty() || number < 0 || number >= kFingers) {
+            problem = "a finger is 0 to " + std::to_string(kFingers - 1) + ", not '" + finger + "'";
+            return false;
+        }
+        input.finger = static_cast<int>(number);
+    }
+    return true;
+}
+
 // One line's verb and arguments; click and key expand to two entries.
 bool parseLine(int frame, const std::string& verb, std::istringstream& rest, std::vector<ScriptedInput>& out,
                std::string& problem) {
@@ -81,6 +109,9 @@ bool parseLine(int frame, const std::string& verb, std::istringstream& rest, std
             problem = "focus needs lost or gained";
             return false;
         }
+    } else if (verb == "touch") {
+        if (!parseTouch(rest, input, problem))
+            return false;
     } else if (verb == "shot" || verb == "save" || verb == "load" || verb == "wait") {
         if (!(rest >> input.text)) {
             problem = verb + " needs a path";
@@ -110,6 +141,9 @@ SDL_Event keyEvent(Uint32 type, int sdlKey, Uint32 windowId) {
     event.key.keysym.scancode = SDL_GetScancodeFromKey(sdlKey);
     return event;
 }
+
+// The device the touch lines play on; SDL numbers real ones from 1 too.
+constexpr SDL_TouchID kHeadlessTouchScreen = 1;
 
 Uint32 windowId() {
     KGameWindow* window = KGameWindow::current();
@@ -314,6 +348,44 @@ void HeadlessDriver::play(const ScriptedInput& input) {
     } else if (input.verb == "wait") {
         waitForFile(input);
         return;
+    } else if (input.verb.rfind("touch", 0) == 0) {
+        touch(input);
+        return;
+    }
+    SDL_PushEvent(&event);
+}
+
+// A finger as a touch screen reports it: down where it touches, moves with
+// the distance moved, up where it was last; positions as 0..1 of the window.
+void HeadlessDriver::touch(const ScriptedInput& input) {
+    KGameWindow* window = KGameWindow::current();
+    if (!window)
+        return;
+    auto known = fingers_.find(input.finger);
+    const bool down = input.verb == "touchdown";
+    if (down == (known != fingers_.end())) {
+        std::fprintf(stderr, "headless: finger %d is %s down at frame %d; the line is left out\n", input.finger,
+                     down ? "already" : "not", input.frame);
+        return;
+    }
+    SDL_Event event{};
+    SDL_TouchFingerEvent& finger = event.tfinger;
+    finger.type = down ? SDL_FINGERDOWN : input.verb == "touchmove" ? SDL_FINGERMOTION : SDL_FINGERUP;
+    finger.touchId = kHeadlessTouchScreen;
+    finger.fingerId = input.finger;
+    finger.pressure = 1;
+    finger.windowID = windowId();
+    if (finger.type == SDL_FINGERUP) {
+        finger.x = known->second.first;
+        finger.y = known->second.second;
+        fingers_.erase(known);
+    } else {
+        window->fingerAtGame(input.x, input.y, &finger.x, &finger.y);
+        if (!down) {
+            finger.dx = finger.x - known->second.first;
+            finger.dy = finger.y - known->second.second;
+        }
+        fingers_[input.finger] = {finger.x, finger.y};
     }
     SDL_PushEvent(&event);
 }

@@ -21,10 +21,12 @@ namespace glint {
 // One line of an input script.
 struct ScriptedInput {
     int frame = 0;
-    std::string verb;              // move, down, up, key, text, focus, shot, save, load, memory, reload, wait, quit
-    int x = 0, y = 0;              // move; down and up use button (0 left, 1 right)
+    std::string verb;              // move, down, up, key, text, focus, shot, save, load, memory, reload, wait, quit,
+                                   // touchdown, touchmove, touchup
+    int x = 0, y = 0;              // move, touchdown, touchmove; down and up use button (0 left, 1 right)
     int button = 0;
     std::string text;              // key name, text, focus state, shot path, memory label
+    int finger = 0;                // touchdown, touchmove, touchup
 };
 
 // Reads an input script: "FRAME VERB ARGS" per line, frames from 1, "#"
@@ -87,6 +89,7 @@ protected:
 
 private:
     void saveOrLoad(const ScriptedInput& input);
+    void touch(const ScriptedInput& input);
     void waitForFile(const ScriptedInput& input);
 
     int frames_;
@@ -97,6 +100,7 @@ private:
     std::set<int> keys_;
     bool buttons_[2] = {};
     int pointerX_ = 0, pointerY_ = 0;
+    std::map<int, std::pair<float, float>> fingers_; // down, at their 0..1 window position
     bool quit_ = false;
     int failedShots_ = 0;
     int failedSaves_ = 0;

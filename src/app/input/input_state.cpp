@@ -62,13 +62,17 @@ int16_t pointerGameCoordinate(int client, float offset, float scale) {
     return static_cast<int16_t>(static_cast<uint16_t>(units));
 }
 
-InputReading readPlatformInput(const KGameWindow* window) {
+InputReading readPlatformInput(KGameWindow* window) {
     InputReading reading;
     for (int code = 0; code < kKeySlots; ++code)
         reading.keys[code] = engineKeyDown(code);
-    reading.buttons[0] = pointerButtonDown(0);
+    // Both latches are taken, whichever device pressed.
+    const bool mousePress = pointerButtonDown(0);
+    const bool fingerPress = window && window->takeFingerPress();
+    reading.buttons[0] = mousePress || fingerPress;
     reading.buttons[1] = pointerButtonDown(1);
     if (window && window->exists()) {
+        reading.fingerInput = window->fingerIsPointer();
         int clientX = 0, clientY = 0;
         window->clientPointer(&clientX, &clientY);
         const PointerMapping& mapping = window->pointerMapping();

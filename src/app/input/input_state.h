@@ -56,8 +56,9 @@ struct InputReading {
 };
 
 // Reads the platform through the window's event state (key map, lock
-// toggles, buttons, pointer mapping); without a window the pointer is 0, 0.
-InputReading readPlatformInput(const KGameWindow* window);
+// toggles, buttons, the pointer finger, pointer mapping); without a window
+// the pointer is 0, 0. A touch between two readings reads as one press.
+InputReading readPlatformInput(KGameWindow* window);
 
 // Applies a reading: transitions set edges in engine (when one runs), the
 // engine pointer follows a moved pointer, and the reading becomes previous.

@@ -89,6 +89,13 @@ bool windowEventFor(const KInputEvent& input, WindowEvent& out) {
     case K_EVENT_FOREGROUND:
     case K_EVENT_BACKGROUND: break;
     case K_EVENT_KEYCHAR: out.value = input.character; break;
+    case K_EVENT_GESTURE:
+        out.gesture = input.gesture;
+        out.gesturePhase = input.gesturePhase;
+        out.direction = input.direction;
+        out.scale = input.scale;
+        out.angle = input.angle;
+        break;
     default: return false;
     }
     out.code = input.type;

@@ -42,8 +42,8 @@ struct WindowEvent {
     std::string text;
 };
 
-// The desktop window's events that the engine handles (wheel, focus,
-// typed characters); false for the others.
+// The window's events that the engine handles (wheel, focus, typed
+// characters, gestures); false for the others.
 bool windowEventFor(const KInputEvent& input, WindowEvent& out);
 
 // Serves one event in the running engine.

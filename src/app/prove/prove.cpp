@@ -23,14 +23,11 @@ namespace glint {
 namespace {
 
 constexpr int kStepGap = 15;            // frames between the clicks of a step
+constexpr int kDragSteps = 6;           // moves of a drag, one a frame
 constexpr int kNoHintLimit = 3;
 constexpr int kRepeatLimit = 10;
 constexpr int kUnsettledLimit = 6000;   // a game busy this long is stuck
 constexpr int kPendingLimit = 1000;     // timed work that keeps coming is ambient
-
-struct ScreenPoint {
-    int x = 0, y = 0;
-};
 
 // Where a point of the scene shows in the game area (the inverse of the
 // pointer's way into the scene).
@@ -291,11 +288,37 @@ void ProveDriver::click(int frame, int x, int y) {
     pending_.push_back({frame + 2, up});
 }
 
-// The clicks that take what a use task needs: from the panel (after the
-// arrow has scrolled it into view: "scroll to ..." is the whole step) or
-// from the scene. "" when there is nothing to take.
-std::string ProveDriver::takeObject(MEngine& engine, const ScriptTask& task, int frame) {
+// Down at from, along the way to to in even steps, up there once what
+// the finger carries has followed it.
+void ProveDriver::drag(int frame, ScreenPoint from, ScreenPoint to) {
+    ScriptedInput input;
+    input.verb = "move";
+    input.x = from.x;
+    input.y = from.y;
+    pending_.push_back({frame, input});
+    input.verb = "down";
+    pending_.push_back({frame + 1, input});
+    input.verb = "move";
+    for (int step = 1; step <= kDragSteps; ++step) {
+        input.x = from.x + (to.x - from.x) * step / kDragSteps;
+        input.y = from.y + (to.y - from.y) * step / kDragSteps;
+        pending_.push_back({frame + 1 + step, input});
+    }
+    input.verb = "up";
+    pending_.push_back({frame + kDragSteps + 4, input});
+}
+
+// Where to take what a use task needs: from the panel (after the arrow has
+// scrolled it into view: "scroll to ..." is the whole step) or from the
+// scene. On a touch build what a press takes is dragged onto the target in
+// one gesture: a panel item without a close-up, an element whose own task
+// takes it. Otherwise it is clicked, and the target after it. "" when
+// there is nothing to take.
+std::string ProveDriver::takeObject(MEngine& engine, const ScriptTask& task, int frame, ScreenPoint target) {
     const Value wanted = wantedObject(task);
+    ScreenPoint from;
+    std::string name;
+    bool pressTakes = false;
     if (InventoryItem* item = itemOf(wanted); item && item->panel) {
         const InventoryPanel& panel = *item->panel;
         const int32_t fromFirst = item->slot - panel.firstVisible;
@@ -309,17 +332,24 @@ std::string ProveDriver::takeObject(MEngine& engine, const ScriptTask& task, int
             click(frame, p.x, p.y);
             return "scroll to " + std::string(item->name->text) + " at " + at(p);
         }
-        const ScreenPoint p =
-            onScreen(engine.navigation->hud, static_cast<float>(item->x), static_cast<float>(item->y));
-        click(frame, p.x, p.y);
-        return "take " + std::string(item->name->text) + " at " + at(p);
+        from = onScreen(engine.navigation->hud, static_cast<float>(item->x), static_cast<float>(item->y));
+        name = item->name->text;
+        pressTakes = !item->itemScene;
+    } else if (const MElement* object = elementOf(wanted)) {
+        from = hotspotCentre(*object);
+        name = object->name->text;
+        const Value* takeTask = object->members.get(sym::Take_task());
+        pressTakes = takeTask && takeTask->is(ValueType::Task);
+    } else {
+        return "";
     }
-    if (const MElement* object = elementOf(wanted)) {
-        const ScreenPoint p = hotspotCentre(*object);
-        click(frame, p.x, p.y);
-        return "take " + std::string(object->name->text) + " at " + at(p);
+    if (engine.app.build.touch && pressTakes) {
+        drag(frame, from, target);
+        return "drag " + name + " from " + at(from) + " onto " + at(target);
     }
-    return "";
+    click(frame, from.x, from.y);
+    click(frame + kStepGap, target.x, target.y);
+    return "take " + name + " at " + at(from) + ", use on " + at(target);
 }
 
 std::string ProveDriver::perform(MEngine& engine, ScriptTask* task, int frame) {
@@ -328,13 +358,9 @@ std::string ProveDriver::perform(MEngine& engine, ScriptTask* task, int frame) {
         return "";
     const ScreenPoint target = hotspotCentre(*element);
     if (task->interaction == 3) {
-        const std::string taken = takeObject(engine, *task, frame);
-        if (taken.rfind("scroll to ", 0) == 0)
-            return taken; // the next hint comes back to the task
-        if (!taken.empty()) {
-            click(frame + kStepGap, target.x, target.y);
-            return taken + ", use on " + at(target);
-        }
+        const std::string taken = takeObject(engine, *task, frame, target);
+        if (!taken.empty())
+            return taken; // taken and used, or a scroll after which the hint comes back
     }
     click(frame, target.x, target.y);
     return "click " + at(target);

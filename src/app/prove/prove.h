@@ -3,7 +3,8 @@
 // and nothing is in progress, the driver asks for the next hint as the
 // hint button does and performs it as a player would: it clicks the task's
 // element at its hotspot centre, and for a use task first takes the object
-// the task needs (from the scene, or from the inventory panel). It prints
+// the task needs (from the scene, or from the inventory panel; on a touch
+// build, what a press takes is dragged onto the target). It prints
 // one line per step and ends with
 //   "finished in N steps" (status 0) when the game quits or restarts;
 //   "stuck after N steps in SCENE: REASON" (status 1) when no hint comes
@@ -29,6 +30,11 @@ class MEngine;
 class SaveCheck;
 struct OldSave;
 struct ScriptTask;
+
+// A point of the game area, in whole pixels as the input lines give them.
+struct ScreenPoint {
+    int x = 0, y = 0;
+};
 
 class ProveDriver : public HeadlessDriver {
 public:
@@ -79,11 +85,12 @@ private:
     // so that a timer it re-arms for ever does not hold the proof.
     bool quiet(const MEngine& engine);
     void step(MEngine& engine, int frame);
-    // Queues the pointer events of a click at (x, y) from frame on.
+    // Queue the pointer events of a click at (x, y), of a drag, from frame on.
     void click(int frame, int x, int y);
+    void drag(int frame, ScreenPoint from, ScreenPoint to);
     // The hint performed: returns what was done, "" when it could not be.
     std::string perform(MEngine& engine, ScriptTask* task, int frame);
-    std::string takeObject(MEngine& engine, const ScriptTask& task, int frame);
+    std::string takeObject(MEngine& engine, const ScriptTask& task, int frame, ScreenPoint target);
     std::vector<int32_t> taskStates() const;
     std::vector<std::string> cycleBack(uint64_t progress, const ScriptTask& task);
     bool shutInZoomZone(const MEngine& engine) const;

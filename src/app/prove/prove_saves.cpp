@@ -129,7 +129,7 @@ bool stillSettling(const MEngine& engine) {
     if (const MInventory* inventory = engine.inventory.get())
         for (const auto& item : inventory->items)
             if (item->tooltipTicks < item->tooltipDuration || item->glow != item->glowTarget ||
-                item->highlight != (inventory->hovered(*item) ? 1.0f : 0.0f))
+                item->highlight != (inventory->highlighted(*item) ? 1.0f : 0.0f))
                 return true;
     if (engine.navigation)
         for (const MScene* scene : engine.navigation->updateScenes(true))

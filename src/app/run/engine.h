@@ -264,8 +264,10 @@ private:
     void presentAlert();
     void publishLook(Symbol* look);
     void drawPointer();
+    void placeTouchTooltip(const InventoryItem* item, float takenX, float takenY);
     void collectGarbage();
     void drawLoadingScreen();
+    void fitLoadingCamera();
     // "paused" and "paused_text" of the pause scene show while paused.
     void updatePauseOverlay();
     void drawSplashScreen();
@@ -280,6 +282,9 @@ public:
 private:
 
     bool atStart_ = false;
+    struct {
+        float x = 0, y = 0;
+    } tooltipAt_; // where the pointer's tooltip is drawn
     std::unique_ptr<RunHandover> nextRun_;    // asked for by this run
     std::unique_ptr<RunHandover> handedOver_; // given to this run, until it plays
 

@@ -8,6 +8,7 @@
 #include "engine/window/game_window.h"
 #include "resource/images/texture.h"
 #include "scene/elements/element.h"
+#include "script/script_system.h"
 
 #include <algorithm>
 
@@ -115,7 +116,18 @@ void MEngine::drawLoadingScreen() {
         showElement(*button, phase == 11 && app.settings.clickAfterLoading);
     loadingScene->clockRuns = true;
     loadingScene->update(true);
+    fitLoadingCamera();
     drawLayer(*loadingScene, 1, 0);
+}
+
+// Every scene's camera takes the window's camera scales once the scripts'
+// variables exist; a touch build's loading screen takes them from its first
+// frame, as the window it fills may have another shape than the game.
+void MEngine::fitLoadingCamera() {
+    if (!app.build.touch || findVariable(script_->global(), KindPlain, sym::Global_camera_scale_x(), nullptr, false))
+        return;
+    loadingScene->camera.scaleX *= numberOr(app.options.cameraScaleX, 1);
+    loadingScene->camera.scaleY *= numberOr(app.options.cameraScaleY, 1);
 }
 
 void MEngine::drawLayer(MScene& scene, float opacity, float darkness) {

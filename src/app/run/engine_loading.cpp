@@ -213,7 +213,7 @@ void MEngine::createBuiltInVariables() {
     gcTimeout = findVariable(global, KindPlain, sym::GC_TIMEOUT(), nullptr, true);
     navigation->bind(global);
     profiles->bind();
-    pointer.bind(global, app.gameConfig);
+    pointer.bind(global, app.gameConfig, app.build.touch);
     inventory->bind(global, sceneLoadContext());
 }
 

@@ -37,6 +37,7 @@ void MEngine::updatePointer() {
         in.held[b] = input.buttonHeld[b] != 0;
     }
     in.escapePressed = input.keyPressed[kEscapeKey] != 0;
+    in.finger = input.fingerInput;
     pointer.updateState(in, engineSpeed);
     for (int b = 0; b < 2; ++b)
         input.buttonPressed[b] = input.buttonReleased[b] = 0;
@@ -91,7 +92,10 @@ void MEngine::drawPointer() {
     const PointerCursor* cursor = findPointerCursor(pointerCursors, look);
     if (!inForeground())
         return;
-    PointerLookDisplay shown = showPointerLook(pointerCursors, look, app.options, app.platform);
+    // A finger on a game built for the mouse has no pointer to show.
+    PointerLookDisplay shown = !app.build.touch && input.fingerInput
+                                   ? hidePointerLook()
+                                   : showPointerLook(pointerCursors, look, app.options, app.platform);
     if (shown == PointerLookDisplay::DrawnElement && cursor && cursor->element && cursor->element->visual) {
         MElement& e = *cursor->element;
         float scale = app.gameConfig.getFloat(sym::hud_pointer_scale(), 1);
@@ -101,16 +105,35 @@ void MEngine::drawPointer() {
         drawElementImage(e, image, image.frameRect(static_cast<float>(roundToInteger(e.time))), corners,
                          packColor(1, 1, 1, 1));
     }
-    if (InventoryItem* item = inventory->takenItem())
-        inventory->drawTakenItem(*item, pointer.x + app.gameConfig.getFloat(sym::taken_offset_x(), 0),
-                                 pointer.y + app.gameConfig.getFloat(sym::taken_offset_y(), 0),
+    const float takenX = app.gameConfig.getFloat(sym::taken_offset_x(), 0);
+    const float takenY = app.gameConfig.getFloat(sym::taken_offset_y(), 0);
+    InventoryItem* item = inventory->takenItem();
+    // With touch an item taken by a press or selected stays in its panel.
+    if (item && !(app.build.touch && pointer.carriedInPlace()))
+        inventory->drawTakenItem(*item, pointer.x + takenX, pointer.y + takenY,
                                  app.gameConfig.getFloat(sym::taken_scale(), 1));
-    if (!pointer.tooltip().empty() && pointer.tooltipOpacity() > 0) {
-        float x = std::round(pointer.x + app.gameConfig.getFloat(sym::tooltip_x(), 40));
-        float y = std::round(pointer.y + app.gameConfig.getFloat(sym::tooltip_y(), 20));
-        drawTooltip(inventory->tooltipStyle(), x, y, pointer.tooltip(), pointer.tooltipTicks(),
+    if (app.build.touch)
+        placeTouchTooltip(item, takenX, takenY);
+    else
+        tooltipAt_ = {std::round(pointer.x + app.gameConfig.getFloat(sym::tooltip_x(), 40)),
+                      std::round(pointer.y + app.gameConfig.getFloat(sym::tooltip_y(), 20))};
+    if (!pointer.tooltip().empty() && pointer.tooltipOpacity() > 0)
+        drawTooltip(inventory->tooltipStyle(), tooltipAt_.x, tooltipAt_.y, pointer.tooltip(), pointer.tooltipTicks(),
                     pointer.tooltipOpacity(), true);
-    }
+}
+
+// A touch build's tooltip belongs to the item in the hand: beside the finger
+// while it is dragged, else beside the item in its panel. Once the item is
+// put back, the fading text stays where it was.
+void MEngine::placeTouchTooltip(const InventoryItem* item, float takenX, float takenY) {
+    if (!item)
+        return;
+    const auto offsetX = static_cast<float>(app.settings.touchTooltipOffsetX);
+    const auto offsetY = static_cast<float>(app.settings.touchTooltipOffsetY);
+    if (pointer.takeMode == kTakeDragged)
+        tooltipAt_ = {pointer.x + offsetX + takenX, pointer.y + offsetY + takenY};
+    else
+        tooltipAt_ = {static_cast<float>(item->x) + offsetX, static_cast<float>(item->y) + offsetY};
 }
 
 } // namespace glint

@@ -86,4 +86,12 @@ PointerLookDisplay showPointerLook(const PointerCursors& cursors, Symbol* look, 
     return systemCursor && hidden ? PointerLookDisplay::Nothing : PointerLookDisplay::DrawnElement;
 }
 
+PointerLookDisplay hidePointerLook() {
+    if (!drawnCursorMode()) {
+        setDrawnCursorMode(true);
+        hideSystemCursor();
+    }
+    return PointerLookDisplay::Nothing;
+}
+
 } // namespace glint

@@ -57,5 +57,7 @@ enum class PointerLookDisplay {
 // the foreground and does not show the system cursor over its frame.
 PointerLookDisplay showPointerLook(const PointerCursors& cursors, Symbol* look, const OptionCells& cells,
                                    const PlatformSettings& platform);
+// No pointer at all: the system cursor hidden, nothing to draw.
+PointerLookDisplay hidePointerLook();
 
 } // namespace glint

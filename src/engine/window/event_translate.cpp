@@ -170,4 +170,30 @@ std::vector<KInputEvent> translateEvent(const SDL_Event& event, const PointerMap
     return out.take();
 }
 
+std::vector<KInputEvent> translatePointerFinger(const SDL_Event& event, const PointerMapping& mapping, int clientX,
+                                                int clientY) {
+    Builder out(event, mapping, clientX, clientY);
+    switch (event.type) {
+    case SDL_FINGERDOWN: out.add(K_EVENT_MOUSEDOWN).button = 1; break;
+    case SDL_FINGERMOTION: out.add(K_EVENT_MOUSEMOVE); break;
+    case SDL_FINGERUP: out.add(K_EVENT_MOUSEUP).button = 1; break;
+    default: break;
+    }
+    return out.take();
+}
+
+KInputEvent gestureEvent(const KGesture& gesture, uint32_t message) {
+    KInputEvent event;
+    event.type = K_EVENT_GESTURE;
+    event.message = message;
+    event.x = static_cast<int32_t>(gesture.x);
+    event.y = static_cast<int32_t>(gesture.y);
+    event.gesture = gesture.kind;
+    event.gesturePhase = gesture.phase;
+    event.direction = gesture.direction;
+    event.scale = gesture.scale;
+    event.angle = gesture.angle;
+    return event;
+}
+
 } // namespace glint

@@ -14,6 +14,7 @@
 // release; character events 1.
 #pragma once
 
+#include "gesture_recogniser.h"
 #include "input_event.h"
 #include "screen_mapping.h"
 
@@ -27,5 +28,15 @@ namespace glint {
 // a position of their own take the pointer's client position given.
 std::vector<KInputEvent> translateEvent(const SDL_Event& event, const PointerMapping& mapping, int pointerClientX,
                                         int pointerClientY);
+
+// The events of a finger event whose finger is the pointer, at the client
+// position the finger maps to: its touch is a press of the left button,
+// its moves are pointer moves and its lift the release.
+std::vector<KInputEvent> translatePointerFinger(const SDL_Event& event, const PointerMapping& mapping, int clientX,
+                                                int clientY);
+
+// The event of a recognised gesture (type 100), from the finger event
+// given.
+KInputEvent gestureEvent(const KGesture& gesture, uint32_t message);
 
 } // namespace glint

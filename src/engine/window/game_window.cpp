@@ -123,6 +123,10 @@ bool KGameWindow::create(int windowW, int windowH, int gameW, int gameH, const c
 bool KGameWindow::startVideo() {
     if (videoStarted_)
         return true;
+    // A finger and the mouse are two pointers of their own: SDL must not
+    // copy either into the other's events (the window tells them apart).
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         logMessage("OpenGL: SDL_InitSubSystem ERROR (%s)", SDL_GetError());
         return false;

@@ -5,13 +5,16 @@
 #pragma once
 
 #include "viewport_fit.h"
+#include "finger_pointer.h"
 #include "frame_timing.h"
+#include "gesture_recogniser.h"
 #include "input_event.h"
 #include "screen_mapping.h"
 
 #include <cstdint>
 
 struct SDL_Window;
+struct SDL_TouchFingerEvent;
 union SDL_Event;
 
 namespace glint {
@@ -53,12 +56,20 @@ public:
     void setPointer(int x, int y);
     // Changes the title the window shows.
     void setTitle(const char* text);
-    // The pointer in client pixels (its last position over the window), and
-    // the client-pixel to game-unit mapping of the last frame; the input
-    // poll combines them without the half-pixel of pointerX and pointerY.
+    // The pointer in client pixels (its last position over the window, or
+    // the pointer finger's while a finger leads), and the client-pixel to
+    // game-unit mapping of the last frame; the input poll combines them
+    // without the half-pixel of pointerX and pointerY.
     void clientPointer(int* x, int* y) const;
     const PointerMapping& pointerMapping() const { return mapping_; }
     int16_t lastWheelDelta() const { return lastWheelDelta_; }
+    // The first finger of a touch is the pointer (finger_pointer.h): the
+    // latest pointer input came from it, and its press for the input poll.
+    bool fingerIsPointer() const { return fingerPointer_.leads(); }
+    bool takeFingerPress() { return fingerPointer_.takePress(); }
+    // Where a touch screen reports a finger at a game position: the
+    // window-relative 0..1 position of SDL's finger events.
+    void fingerAtGame(int gameX, int gameY, float* x, float* y) const;
 
     static int keyCodeFor(int virtualKey);
     static KGameWindow* current();
@@ -145,6 +156,11 @@ private:
     void render();
     void restoreViewportClip();
     void dispatch(const SDL_Event& event);
+    // A finger moves the pointer when it is the pointer, and makes gestures.
+    void dispatchFinger(const SDL_Event& event);
+    void recogniseFinger(const SDL_TouchFingerEvent& finger, int clientX, int clientY);
+    // Every finger is taken off, with what that ends.
+    void liftFingers();
     bool sendEvent(const KInputEvent& event);
     void updateForeground();
     // The platform's part of a frame (game_window_frame_desktop.cpp,
@@ -171,6 +187,8 @@ private:
     WindowExtent extent_;
     int16_t lastWheelDelta_ = 0;
     FrameTiming timing_;
+    KFingerPointer fingerPointer_;
+    KGestureRecogniser gestures_;
 };
 
 } // namespace glint

@@ -28,7 +28,10 @@ bool KGameWindow::updatePointerMapping() {
 }
 
 void KGameWindow::clientPointer(int* x, int* y) const {
-    if (KInputSource* source = inputSource())
+    if (fingerPointer_.leads()) {
+        *x = fingerPointer_.clientX();
+        *y = fingerPointer_.clientY();
+    } else if (KInputSource* source = inputSource())
         source->pointer(x, y);
     else
         SDL_GetMouseState(x, y);
@@ -47,7 +50,9 @@ int KGameWindow::pointerY() const {
 }
 
 void KGameWindow::setPointer(int x, int y) {
-    if (window_)
+    // A finger is where it is; the mouse warped under it would report a
+    // move and take the pointer back.
+    if (window_ && !fingerPointer_.leads())
         SDL_WarpMouseInWindow(window_, clientXForGame(mapping_, x), clientYForGame(mapping_, y));
 }
 

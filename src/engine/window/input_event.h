@@ -26,6 +26,9 @@ enum KInputEventType : int32_t {
     // A typed character (character > 0) or, sent before every key-down, minus
     // the engine key code; without position.
     K_EVENT_KEYCHAR = 50,
+    // A gesture of fingers on a touch screen (gesture_recogniser.h), at the
+    // game position of its finger or of the middle of its fingers.
+    K_EVENT_GESTURE = 100,
 };
 
 // The engine key code of keys that have none.
@@ -43,6 +46,11 @@ struct KInputEvent {
     int32_t keyCode = kNoKeyCode;
     int32_t lParam = 0;      // packed details, see event_translate.h
     int32_t character = 0;
+    int32_t gesture = 0;      // type 100: the kind, phase and values of KGesture
+    int32_t gesturePhase = 0;
+    int32_t direction = 0;
+    float scale = 1;
+    float angle = 0;
 };
 
 } // namespace glint

@@ -137,9 +137,10 @@ public:
     // "inventory_index": the item moves to panel number (1-based, clamped).
     void moveToPanel(InventoryItem& item, int32_t number);
 
-    // The hand: an item was taken, an item was put back.
+    // The hand: an item was taken, an item was put back (selected: it was
+    // carried selected on a touch build, and stays lit).
     void itemTaken(InventoryItem& item);
-    void itemDropped(InventoryItem& item);
+    void itemDropped(InventoryItem& item, bool selected);
 
     // The tick, in its order: the slide state machine and the item click
     // tasks before the click dispatch; panelPointer for each panel inside
@@ -177,9 +178,13 @@ public:
     InventoryItem* findItem(Symbol* name) const;
     // "Taken_object" when it holds an item.
     InventoryItem* takenItem() const;
-    // Under the pointer and not the one in the hand: its highlight grows
-    // towards 1, else it shrinks towards 0.
-    bool hovered(const InventoryItem& item) const;
+    // Its highlight grows towards 1, else it shrinks towards 0: on a
+    // desktop the item under the pointer that is not in the hand; with
+    // touch, which has no hover, the item in the hand.
+    bool highlighted(const InventoryItem& item) const;
+    // With touch, the item in the hand stays lit in its panel while it is
+    // taken by a press, selected or pressed again.
+    bool carriedInPanel(const InventoryItem& item) const;
 
     std::vector<std::unique_ptr<InventoryItem>> items;
     std::vector<InventoryPanel> panels;

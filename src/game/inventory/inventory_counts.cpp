@@ -145,9 +145,9 @@ void MInventory::itemTaken(InventoryItem& item) {
 
 // Back in its panel at once; an item replaced while it was carried gives
 // its place to the replacement now.
-void MInventory::itemDropped(InventoryItem& item) {
+void MInventory::itemDropped(InventoryItem& item, bool selected) {
     item.glow = 1;
-    item.highlight = 0;
+    item.highlight = selected ? 1 : 0;
     InventoryItem* replacement = item.replacement;
     if (!replacement)
         return;

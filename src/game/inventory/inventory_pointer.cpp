@@ -86,9 +86,17 @@ bool MInventory::panelPointer(InventoryPanel& panel, bool consumed) {
 
 // The first clickable item under the pointer is hovered and, with pieces
 // that are not still flying in, the one to take; a click on the panel
-// while an item is carried puts it back.
+// while an item is carried puts it back. A touch build has no hover: only
+// a press or a click there counts, a press takes an item without a
+// close-up at once, and the carried item pressed in its panel is pressed
+// again (a tap puts it back, a drag carries it off).
 bool MInventory::clickOnPanelItem(InventoryPanel& panel, bool consumed) {
     if (state != kInventorySlidingIn && state != kInventoryShown)
+        return consumed;
+    const bool touch = game_.build.touch;
+    bool& click = pointer_.clicked[kPrimaryButton];
+    bool& press = pointer_.pressed[kPrimaryButton];
+    if (touch && !click && !press)
         return consumed;
     const float width = game_.gameConfig.getFloat(sym::inventory_click_width(),
                                                  game_.gameConfig.getFloat(sym::inventory_slot_width(), 80));
@@ -102,24 +110,28 @@ bool MInventory::clickOnPanelItem(InventoryPanel& panel, bool consumed) {
         }
     }
     InventoryItem* taken = takenItem();
-    if (under) {
-        if (under->totalCount != under->usedCount && !taken) {
-            pointer_.hoverClick = pointer_.hoverLook = pointer_.hoverUse = HoverTarget{};
-            InventoryItem* forced = itemOf(forcedItem);
-            if (!forced || (!forced->holder && forced == under)) {
-                pointer_.hoverItem = under;
-                if (under->count > 0 && under->pendingPicks == 0)
-                    pointer_.itemToTake = under;
-                consumed = consumed || under->element != nullptr;
-            }
+    if (under && under->totalCount != under->usedCount && !(taken && (!touch || under == taken))) {
+        pointer_.hoverClick = pointer_.hoverLook = pointer_.hoverUse = HoverTarget{};
+        InventoryItem* forced = itemOf(forcedItem);
+        if (!forced || (!forced->holder && forced == under)) {
+            pointer_.hoverItem = under;
+            if (under->count > 0 && under->pendingPicks == 0)
+                pointer_.itemToTake = under;
+            consumed = consumed || under->element != nullptr;
         }
     }
-    bool& click = pointer_.clicked[kPrimaryButton];
-    if (taken && under && click && !(pointer_.itemToTake && pointer_.itemToTake != taken)) {
-        pointer_.dropObject(0);
-        if (!pointer_.itemToTake) {
-            click = false;
-            consumed = true;
+    if (taken && under && (click || (touch && press)) && !(pointer_.itemToTake && pointer_.itemToTake != taken)) {
+        if (!click) {
+            pointer_.setTakeMode(kTakePressedAgain);
+        } else {
+            const bool keptInPanel = touch && (pointer_.takeMode == kTakenByPress ||
+                                               pointer_.takeMode == kTakePressedAgain);
+            if (!keptInPanel)
+                pointer_.dropObject(0);
+            if (keptInPanel || !pointer_.itemToTake) {
+                click = false;
+                consumed = true;
+            }
         }
         pointer_.hoverClick = pointer_.hoverLook = pointer_.hoverUse = HoverTarget{};
         pointer_.hoverItem = nullptr;
@@ -127,6 +139,9 @@ bool MInventory::clickOnPanelItem(InventoryPanel& panel, bool consumed) {
     if (click && pointer_.itemToTake && pointer_.taskPass(scenes_.inventory)) {
         click = false;
         consumed = true;
+    } else if (touch && !click && press && pointer_.itemToTake && !pointer_.itemToTake->itemScene) {
+        pointer_.takeObject(pointer_.itemToTake->cell, false);
+        press = false;
     }
     return consumed;
 }

@@ -81,10 +81,11 @@ void MInventory::stepState(bool waiting) {
 }
 
 // Near the screen edge the inventory comes out and stays a moment after
-// the pointer leaves.
+// the pointer leaves. A finger on a touch build is no pointer that rests
+// near an edge.
 void MInventory::stepSlideZone() {
     const MScene* play = navigation_.playScene;
-    if (!play || !usableIn(*play) || !navigation_.hudAllowed(0.5f))
+    if (!play || !usableIn(*play) || !navigation_.hudAllowed(0.5f) || game_.build.touch)
         return;
     if (forcedTask.is(ValueType::Task)) {
         InventoryItem* forced = itemOf(forcedItem);
@@ -157,7 +158,7 @@ void MInventory::tick() {
             const InventoryItem* taken = takenItem();
             for (const std::unique_ptr<InventoryItem>& item : items) {
                 item->glowTarget = glowTargetOf(*item);
-                if (item.get() == taken)
+                if (item.get() == taken && !carriedInPanel(*item))
                     item->glow = 0; // the carried item leaves its panel
                 item->glow = towards(item->glow, item->glowTarget, kGlowStep);
             }
@@ -174,6 +175,10 @@ void MInventory::tick() {
         hooks.advanceFreeEffects();
 }
 
+bool MInventory::carriedInPanel(const InventoryItem& item) const {
+    return game_.build.touch && takenItem() == &item && pointer_.carriedInPlace();
+}
+
 void MInventory::wobbleTick(InventoryPanel& panel) {
     if (!panel.wobbling)
         return;
@@ -188,7 +193,7 @@ void MInventory::wobbleTick(InventoryPanel& panel) {
 // while it has pieces not still flying in.
 float MInventory::glowTargetOf(const InventoryItem& item) const {
     if (&item == takenItem())
-        return 0;
+        return carriedInPanel(item) ? 1 : 0;
     if (const MScene* scene = item.itemScene) {
         if (navigation_.itemSceneShown(scene))
             return 1;

@@ -89,21 +89,23 @@ void MInventory::updatePanel(InventoryPanel& panel) {
     updateArrows(panel);
 }
 
-bool MInventory::hovered(const InventoryItem& item) const {
+bool MInventory::highlighted(const InventoryItem& item) const {
+    if (game_.build.touch)
+        return takenItem() == &item;
     return pointer_.hoverItem == &item && takenItem() != &item;
 }
 
 void MInventory::updateItem(InventoryItem& item) {
     placeItem(item);
-    const bool underPointer = hovered(item);
-    item.highlight = underPointer ? std::min(item.highlight + layout.highlightSpeed, 1.0f)
-                                  : std::max(item.highlight - layout.highlightSpeed, 0.0f);
+    const bool lit = highlighted(item);
+    item.highlight = lit ? std::min(item.highlight + layout.highlightSpeed, 1.0f)
+                         : std::max(item.highlight - layout.highlightSpeed, 0.0f);
     updateUsable(item);
     item.particlesActive = false;
     const MScene* active = navigation_.activeScene;
     if (active && !above(active->readBack.inventoryHidden, 0.5) && state == kInventoryShown) {
         const InventoryItem& shown = item.replacement ? *item.replacement : item;
-        item.particlesActive = (underPointer && item.highlight >= layout.particleThreshold) ||
+        item.particlesActive = (lit && item.highlight >= layout.particleThreshold) ||
                                (item.itemScene && shown.itemScene && shown.usable && plusIndication());
     }
     if (MElement* element = item.element) {

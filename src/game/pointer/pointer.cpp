@@ -49,7 +49,8 @@ const char* stringMember(const MElement& e, Symbol* key) {
 
 MElement* taskElement(const ScriptTask& task) { return task.element ? dynamic_cast<MElement*>(task.element) : nullptr; }
 
-void MPointer::bind(Scope& global, const MConfiguration& gameConfig) {
+void MPointer::bind(Scope& global, const MConfiguration& gameConfig, bool touchBuild) {
+    touch = touchBuild;
     declareVariable(global, KindPlain, sym::Taken_object()->text, &takenObject);
     declareVariable(global, KindPlain, sym::Old_taken_object()->text, &oldTakenObject);
     declareVariable(global, KindPlain, sym::Pointer()->text, &pointerLook);
@@ -64,12 +65,24 @@ void MPointer::updateState(PointerButtonsInput& input, const Value* engineSpeed)
     hoverItem = itemToTake = nullptr;
     oldTakenObject = Value();
     x = input.x, y = input.y;
+    const bool taken = !takenObject.isNone();
     for (int b = 0; b < 2; ++b) {
         pressed[b] = input.pressed[b];
         released[b] = input.released[b];
         input.pressed[b] = input.released[b] = false;
-        clicked[b] = pressed[b]; // desktops click on the press
+        // A desktop clicks on the press; a finger on a touch build when it
+        // lifts from anything but a drag, or drops what it dragged.
+        clicked[b] = touch ? released[b] && (dragState < kDragOfTask || (taken && takeMode == kTakeDragged))
+                           : pressed[b];
     }
+    // A finger that dragged the carried object on a game built for the
+    // mouse uses it where it lifts, as a click there would.
+    if (!touch && input.finger && released[kPrimaryButton] && dragState == kDragging && taken) {
+        clicked[kPrimaryButton] = true;
+        pressTarget = nullptr;
+    }
+    held = input.held[kPrimaryButton];
+    fingerAway_ = !touch && input.finger && !held && !pressed[kPrimaryButton] && !released[kPrimaryButton];
     dragBegan = false;
     escapePressed = input.escapePressed;
     input.escapePressed = false;
@@ -80,7 +93,7 @@ void MPointer::updateState(PointerButtonsInput& input, const Value* engineSpeed)
         pressX = x, pressY = y;
         dragState = kNoDrag;
         holdTicks = 0, dragDistance = 0, longPress = false;
-    } else if (!input.held[kPrimaryButton]) {
+    } else if (!held) {
         if (!released[kPrimaryButton])
             dragState = kNoDrag;
         holdTicks = 0, dragDistance = 0, longPress = false;
@@ -88,7 +101,6 @@ void MPointer::updateState(PointerButtonsInput& input, const Value* engineSpeed)
         ++holdTicks;
         dragDistance = std::hypot(x - pressX, y - pressY);
         longPress = holdTicks == longPressTicks(engineSpeed);
-        const bool taken = !takenObject.isNone();
         if (dragState != kDragging &&
             ((taken && dragDistance >= dragTakenOffset) || (dragOffset > 0 && dragDistance >= dragOffset))) {
             dragState = kDragging;
@@ -106,11 +118,21 @@ void MPointer::setTakeMode(int mode) {
         callEvent(sym::on_object_take_dragging(), &takenObject);
 }
 
+// A dragged gesture or an item kept by a holder follows the finger; an
+// object taken by a press waits for the finger to lift or drag; any other
+// is selected.
+int32_t MPointer::touchTakeMode(const Value& object) const {
+    InventoryItem* item = itemOf(object);
+    if ((item && item->holder) || dragState >= kDragOfTask)
+        return kTakeDragged;
+    return pressed[kPrimaryButton] ? kTakenByPress : kTakeSelected;
+}
+
 void MPointer::takeObject(const Value& object, bool pressedNow) {
     dropObject(0);
     takenObject = object; // a copy: without the savegame's Unchanged mark
     takeOffsetX = takeOffsetY = 0;
-    setTakeMode(kTakeModeDesktop);
+    setTakeMode(touch ? touchTakeMode(object) : kTakeModeDesktop);
     takenAtX = x, takenAtY = y;
     if (InventoryItem* item = itemOf(object); item && inventory)
         inventory->itemTaken(*item);
@@ -135,21 +157,22 @@ void MPointer::dropObject(int flag) {
     oldTakenObject = takenObject;
     if (MElement* element = elementOf(takenObject))
         element->markChangedByScript();
+    const bool selected = touch && takeMode == kTakeSelected;
     takenObject = Value();
-    setTakeMode(0);
+    setTakeMode(kNothingTaken);
     if (InventoryItem* item = itemOf(oldTakenObject); item && inventory)
-        inventory->itemDropped(*item);
+        inventory->itemDropped(*item, selected);
     Value argument = Value::fromNumber(flag);
     callEvent(sym::on_object_untaken(), &argument);
 }
 
 void MPointer::dropDraggedObject() {
-    if (takeMode == 3 || dragState == kDragging)
+    if (takeMode == kTakeDragged || dragState == kDragging)
         dropObject(0);
 }
 
 void MPointer::serveUnhandled(bool waiting, bool clickHandled) {
-    if (!waiting && dropRequest && !clickHandled)
+    if (!waiting && dropRequest && (!clickHandled || touch))
         dropObject(0);
     if (clicked[kPrimaryButton] && !clickHandled)
         callEvent(waiting ? sym::on_waiting_click() : sym::on_dummy_click(), nullptr);
@@ -165,6 +188,9 @@ Symbol* MPointer::chooseLook(const LookContext& c) const {
         return intern(c.splashClickable ? "click" : "wait");
     if (c.hidden)
         return intern("");
+    // A finger shows whether it is down, whatever it is over.
+    if (touch)
+        return intern(held ? "touch_pressed" : "touch");
     if (c.waiting)
         return exists(waitPointerLook) ? waitPointerLook.symbol() : intern("wait");
     if (exists(pointerLook))
@@ -188,6 +214,8 @@ Symbol* MPointer::chooseLook(const LookContext& c) const {
 std::string MPointer::tooltipText(bool mergeKeyAndText) const {
     if (InventoryItem* item = itemOf(takenObject); item && inventory)
         return inventory->itemTooltip(*item);
+    if (touch)
+        return {};
     if (hoverItem && inventory)
         return inventory->itemTooltip(*hoverItem);
     for (const HoverTarget* target : {&hoverUse, &hoverClick, &hoverLook}) {

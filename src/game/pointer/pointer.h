@@ -3,8 +3,12 @@
 // reacts to a click in which layer, the look it shows, and what is drawn at
 // it (the look's element and the tooltip).
 //
-// Glint runs on desktops: the touch gestures and take modes 1 to 4 of touch
-// platforms are not part of this build (the script constant TOUCH is 0).
+// A game built for touch (BuildForTouchPlatform above 0) clicks when the
+// finger lifts, and carries what it takes in take modes 1 to 4: taken by a
+// press (1), selected (2), dragged (3), selected and pressed again (4). A
+// game built for the mouse keeps its rules when a finger plays it: a
+// finger lifted is no hover, and an object dragged by a finger is used
+// where the finger lifts.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +36,7 @@ struct PointerButtonsInput {
     float x = 0, y = 0;
     bool pressed[2] = {}, released[2] = {}, held[2] = {};
     bool escapePressed = false;
+    bool finger = false; // the latest pointer input came from a finger
 };
 
 // A task under the pointer, with the look it asks for.
@@ -42,14 +47,22 @@ struct HoverTarget {
 };
 
 enum DragState : int32_t { kNoDrag = 0, kDragOfTask = 2, kDragging = 3 };
-constexpr int32_t kTakeModeDesktop = 5;
+
+enum TakeMode : int32_t {
+    kNothingTaken = 0,
+    kTakenByPress = 1,    // touch: stays in its place until the finger lifts or drags
+    kTakeSelected = 2,    // touch: carried without holding
+    kTakeDragged = 3,     // touch: follows the finger
+    kTakePressedAgain = 4, // touch: the selected object pressed again
+    kTakeModeDesktop = 5, // follows the mouse
+};
 
 class MPointer {
 public:
     // The global variables "Taken_object", "Old_taken_object", "Pointer"
     // and "Wait_pointer" in the global scope; dragging thresholds from the
-    // game configuration.
-    void bind(Scope& global, const MConfiguration& gameConfig);
+    // game configuration; touch for a game built for touch.
+    void bind(Scope& global, const MConfiguration& gameConfig, bool touchBuild);
 
     // Every active tick before the script passes.
     void updateState(PointerButtonsInput& input, const Value* engineSpeed);
@@ -66,12 +79,19 @@ public:
     void takeObject(const Value& object, bool pressed);
     void dropObject(int flag);
     void setTakeMode(int mode);
+    // With touch, an object taken by a press, selected or pressed again
+    // stays in its place (an item in its panel) instead of following the
+    // finger.
+    bool carriedInPlace() const {
+        return takeMode == kTakenByPress || takeMode == kTakeSelected || takeMode == kTakePressedAgain;
+    }
     // A pause cuts a drag off before its release: the dragged object goes.
     void dropDraggedObject();
 
     // The look of this frame: "click", "wait", "look", "use" or a task's
-    // own, "" for no pointer. lookExists tells whether a named look has an
-    // element in the pointer scene.
+    // own, "touch" or "touch_pressed" with touch, "" for no pointer.
+    // lookExists tells whether a named look has an element in the pointer
+    // scene.
     struct LookContext {
         bool paused = false, splash = false, splashClickable = false;
         bool hidden = false; // loading, switching, no play scene, No_pointer
@@ -83,7 +103,7 @@ public:
 
     // The tooltip of this tick's targets: the carried or hovered item's,
     // else the localized "tooltip_key" and "tooltip_text" of the hovered
-    // element; or "".
+    // element; or "". With touch only a carried item has one.
     std::string tooltipText(bool mergeKeyAndText) const;
     // Remembers the text and advances its fade; the opacity to draw with.
     float advanceTooltip(const std::string& text);
@@ -91,8 +111,10 @@ public:
     int32_t tooltipTicks() const { return tooltipTicks_; }
     float tooltipOpacity() const { return tooltipOpacity_; }
 
+    bool touch = false; // BuildForTouchPlatform above 0
     float x = 0, y = 0;
     bool pressed[2] = {}, released[2] = {}, clicked[2] = {};
+    bool held = false; // the primary button
     float pressX = 0, pressY = 0;
     int32_t holdTicks = 0;
     float dragDistance = 0;
@@ -118,6 +140,12 @@ public:
 
 private:
     bool triggers(const ScriptTask& task) const;
+    int32_t touchTakeMode(const Value& object) const;
+    void serveTouchTake();
+    void forgetHover();
+
+    // A finger lifted from a game built for the mouse: nothing is hovered.
+    bool fingerAway_ = false;
 
     std::string tooltipShown_;
     int32_t tooltipTicks_ = 0, tooltipFade_ = 0;

@@ -32,18 +32,31 @@ bool noInventory(const MScene& scene) {
 
 float pointerIn(const Value& cell) { return cell.isNumber() ? static_cast<float>(cell.number) : 0; }
 
+MElement* elementOf(const Value& value) {
+    if (!value.is(ValueType::Element) || !value.pointer)
+        return nullptr;
+    return dynamic_cast<MElement*>(value.as<ScriptElement>());
+}
+
+std::string_view clickTypeOf(const ScriptTask& task) {
+    const Symbol* type = task.description ? task.description->clickType : nullptr;
+    return type ? type->text : "click";
+}
+
 } // namespace
 
-// "click" tasks react to the press, "press" ones too, "release" ones when
-// the button comes up without a drag, "drag" ones when a gesture that began
-// on them becomes a drag.
+// "click" tasks react to the click (the press on a desktop, the lift of a
+// finger with touch), "press" ones to the press, "release" ones when the
+// button comes up without a drag, "drag" ones when a gesture that began on
+// them becomes a drag.
 bool MPointer::triggers(const ScriptTask& task) const {
-    const Symbol* type = task.description ? task.description->clickType : nullptr;
-    const char* name = type ? type->text : "click";
-    if (std::string_view(name) == "release")
+    const std::string_view type = clickTypeOf(task);
+    if (type == "release")
         return released[kPrimaryButton] && dragState != kDragging;
-    if (std::string_view(name) == "drag")
+    if (type == "drag")
         return dragBegan && pressTarget == &task;
+    if (type == "press")
+        return pressed[kPrimaryButton];
     return clicked[kPrimaryButton];
 }
 
@@ -85,11 +98,41 @@ bool MPointer::taskPass(MScene* scene) {
     return false;
 }
 
+// With touch, what was taken by a press becomes selected when the finger
+// lifts, what was selected and pressed again is put back, and either
+// follows the finger once it drags.
+void MPointer::serveTouchTake() {
+    MElement* element = elementOf(takenObject);
+    const MScene* scene = element ? element->owner() : nullptr;
+    if (scene && takeMode == kTakeSelected && pressed[kPrimaryButton] &&
+        element->hitTest(pointerIn(scene->cells.pointerX), pointerIn(scene->cells.pointerY)))
+        setTakeMode(kTakePressedAgain);
+    if (takeMode != kTakenByPress && takeMode != kTakePressedAgain)
+        return;
+    if (released[kPrimaryButton]) {
+        if (takeMode == kTakenByPress)
+            setTakeMode(kTakeSelected);
+        else
+            dropObject(0);
+        released[kPrimaryButton] = clicked[kPrimaryButton] = false;
+    } else if (dragState >= kDragOfTask) {
+        setTakeMode(kTakeDragged);
+    }
+}
+
+void MPointer::forgetHover() {
+    hoverClick = hoverLook = hoverUse = HoverTarget{};
+    hoverItem = itemToTake = nullptr;
+    script().pointer.hovered = nullptr;
+}
+
 void MPointer::dispatchClicks(MNavigation& nav, bool waiting) {
     PointerInput& input = script().pointer;
     input.hovered = input.clicked = input.lookedAt = input.dropTarget = nullptr;
     input.dropped = Value();
     input.buttonHeld = holdTicks > 0;
+    if (!waiting && touch && !takenObject.isNone())
+        serveTouchTake();
     if (!waiting) {
         MScene* s = nav.activeScene;
         auto passes = [&]() -> bool {
@@ -128,9 +171,16 @@ void MPointer::dispatchClicks(MNavigation& nav, bool waiting) {
                     callGlobalEvent(sym::on_long_press(), nullptr);
             }
         }
+        // A gesture becomes a drag some way off where it began: the task
+        // it began on hears of it wherever the pointer has got to.
+        if (dragBegan && pressTarget && !input.clicked && clickTypeOf(*pressTarget) == "drag")
+            input.clicked = taskElement(*pressTarget);
+        // The passes still run: arrows and panels follow their scrolling.
+        if (fingerAway_)
+            forgetHover();
     }
     if (clicked[kPrimaryButton] && !hoverClick && !hoverLook && !hoverUse && !takenObject.isNone() &&
-        (!pressTarget || takeMode == 3)) {
+        (!pressTarget || takeMode == kTakeDragged)) {
         dropRequest = true;
         clicked[kPrimaryButton] = false;
     }

@@ -3,6 +3,7 @@
 // ends the game. Broken variants of it are reported as stuck. A second
 // game winds a clock in the room's zoom zone with a key from the hall.
 #include "game/game_folder.h"
+#include "game/touch_game.h"
 
 #include <filesystem>
 
@@ -483,6 +484,28 @@ TEST_F(ProvePlayTest, RejectsAnUnusableCommandLine) {
     EXPECT_NE(result.err.find(
                   "usage: glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--verbose]"),
               std::string::npos);
+}
+
+// A touch build is proven as a finger plays it: the stone its task takes
+// on a press and the key of the panel are each dragged onto their target
+// in one gesture. Proven without --saves: the game puts its items in the
+// panel in the room's init, which a fresh run plays again, and a loaded
+// game keeps them there beside those the save lists (the used key comes
+// back), a fault of loading that a mouse build of it shows as well.
+using ProveTouchTest = TouchGameTest;
+
+TEST_F(ProveTouchTest, DragsWhatAPressTakesOntoItsTarget) {
+    makeGame(1);
+    CommandResult result = runCommand(shellQuote(playerPath()) + " prove " + shellQuote(game.str()));
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(lastLine(result.out), "finished in 3 steps") << result.out;
+    EXPECT_NE(result.out.find("step 1 in startup: place_stone: drag stone from 130 60 onto 260 140"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("step 2 in startup: open_door: drag item_key from 100 218 onto 60 140"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("step 3 in startup: leave: click 60 140"), std::string::npos) << result.out;
 }
 
 } // namespace
