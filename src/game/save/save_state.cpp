@@ -145,6 +145,8 @@ bool panelsSection(SaveStream& s, SaveWorld& world, bool applies) {
     }
     if (s.trace)
         s.trace->beginArray("panel_items");
+    if (applies && world.inventory)
+        world.inventory->emptyPanels();
     for (;;) {
         Symbol* name = nullptr;
         if (!s.nameField(name))
