@@ -1,15 +1,19 @@
 // Player files over arbitrary bytes, read as the engine reads them and
 // applied to a small running game, so that the counts, indices, durations
-// and references a file gives reach the code that uses them: the game then
-// runs a few ticks (fades, blends, animations, delayed calls, after blocks
-// and signals advance) and is saved again. Besides, each file is listed as the
+// and references a file gives reach the code that uses them: the game is
+// an update (revision 2, with renames and an on_upgrade) of the one the
+// seeds were saved by, so that their names go through the renames and
+// what finds nothing is reported; the game then runs a few ticks (fades,
+// blends, animations, delayed calls, after blocks and signals advance) and
+// is saved again. Besides, each file is listed as the
 // authoring tool lists it (probe mode), one information key is looked up
 // as the scripts ask for it, the information is rewritten behind the game
 // state, and the bytes are read as a profile list and a game-property file.
 //
 // The input is tried twice: as a whole file, and as the plain content
 // behind a valid header with its checks ignored, so that the records
-// behind the checks are reached too.
+// behind the checks are reached too. The bytes are also read as a game's
+// renames file, whose renames then lead names of every kind.
 //
 // The game is started once and started again every kRunsPerGame inputs, so
 // that what one input leaves behind reaches a few others and no more.
@@ -17,7 +21,10 @@
 #include "app/run/engine.h"
 #include "engine/resources/resource.h"
 #include "engine/system/system.h"
+#include "game/profiles/profiles.h"
 #include "game/save/profile_file.h"
+#include "game/save/save_names.h"
+#include "game/save/save_renames.h"
 #include "game/save/save_stream.h"
 #include "game/save/save_state.h"
 #include "game/save/save_trace.h"
@@ -65,12 +72,15 @@ void writeGame() {
     if (gameFolder.empty())
         std::abort();
     std::atexit(removeGame);
-    put("data/game.cfg", "BuildScreenW=320\r\nBuildScreenH=240\r\nBuildSupportMScene=1\r\n");
+    put("data/game.cfg", "BuildScreenW=320\r\nBuildScreenH=240\r\nBuildSupportMScene=1\r\nBuildGameRevision=2\r\n");
+    put("data/renames.cfg", "revision 2\r\nscene old_start = start\r\nelement old_start $old_lamp = $lamp\r\n"
+                            "task old_start @old_find = @find\r\nitem ^old_coin = ^coin\r\n");
     put("data/scenes.cfg", "data/_interface/loading\r\ndata/start\r\ndata/close\r\n");
     put("data/_interface/loading/_loading.scene", "{}");
     put("data/_interface/_scripts/common_all.script", "");
     put("data/_interface/_scripts/common_all_post.script", "");
-    put("data/_interface/game.script", "class Medal {\n  init %points {\n    set this.points %points\n  }\n}\n");
+    put("data/_interface/game.script", "class Medal {\n  init %points {\n    set this.points %points\n  }\n}\n"
+                                       "fun on_upgrade %revision {\n  set #upgraded_from %revision\n}\n");
     put("data/start/_start.scene",
         R"({"elements": {"lamp": {"D": [20, 20], "X": 10}, "door": {"D": [40, 80], "Y": -20}}})");
     put("data/start/start.script",
@@ -137,14 +147,32 @@ void applyToGame(const std::vector<uint8_t>& bytes, bool ignoreChecks) {
     const bool whole = profileReadsWhole(check);
     SaveWorld world = engine.saveWorld();
     ProfileOffsets offsets;
-    if (!readProfileContent(s, world, &engine.scriptSystem().global(), true, nullptr, offsets) && whole)
+    SaveNames names(world.renames);
+    s.names = &names;
+    const bool read = readProfileContent(s, world, &engine.scriptSystem().global(), true, nullptr, offsets);
+    if (!read && whole)
         std::abort();
+    if (read)
+        engine.profiles->savedGameRead(names, world.revision.number);
     for (int tick = 0; tick < kTicksAfterLoad; ++tick)
         engine.advanceBy(10);
     SaveStream again;
     ProfileOffsets written;
     if (again.beginWrite("", kSaveFormatVersion))
         writeProfileContent(again, world, engine.scriptSystem().global(), written);
+}
+
+// The bytes as a renames file, and names of each kind led through it from
+// every revision it has.
+void readAsRenames(const std::vector<uint8_t>& bytes) {
+    SaveRenames renames;
+    std::vector<RenameProblem> problems;
+    renames.read(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), problems);
+    for (const Rename& rename : renames.renames()) {
+        renames.result(rename);
+        renames.follow(rename.kind, rename.from, rename.revision - 1);
+        renamedThing(rename.kind, rename.from);
+    }
 }
 
 // Each kind from a fresh stream over the same bytes.
@@ -229,6 +257,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    readAsRenames(std::vector<uint8_t>(data, data + size));
     readAllKinds(std::vector<uint8_t>(data, data + size), false);
     if (size < 2)
         return 0;

@@ -11,7 +11,8 @@ const char* const kPlayerUsage =
     "[--shots DIR] [--saves] [--verbose]\n       glint --help | --version";
 
 const char* const kProveUsage =
-    "usage: glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--verbose]";
+    "usage: glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--verbose]\n"
+    "       glint prove NEW_GAME_DIR --saves-from OLD_GAME_DIR [--input FILE] [--every N] [--steps N] [--verbose]";
 
 namespace {
 
@@ -103,9 +104,11 @@ bool parsePlayerArguments(const std::vector<std::string>& arguments, PlayerOptio
 
 bool parseProveArguments(const std::vector<std::string>& arguments, ProveOptions& options, std::string& error) {
     options.player.headless = true;
+    bool everyGiven = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        const bool takesValue = argument == "--input" || argument == "--steps" || argument == "--shots";
+        const bool takesValue = argument == "--input" || argument == "--steps" || argument == "--shots" ||
+                                argument == "--saves-from" || argument == "--every";
         if (takesValue && i + 1 >= arguments.size()) {
             error = argument + " needs a value";
             return false;
@@ -116,6 +119,15 @@ bool parseProveArguments(const std::vector<std::string>& arguments, ProveOptions
             options.shotsDir = arguments[++i];
         } else if (argument == "--saves") {
             options.saves = true;
+        } else if (argument == "--saves-from") {
+            options.savesFrom = arguments[++i];
+        } else if (argument == "--every") {
+            const std::string& text = arguments[++i];
+            if (!positiveNumber(text, options.every)) {
+                error = "--every takes a positive number, not '" + text + "'";
+                return false;
+            }
+            everyGiven = true;
         } else if (argument == "--verbose") {
             options.verbose = true;
         } else if (argument == "--steps") {
@@ -136,6 +148,14 @@ bool parseProveArguments(const std::vector<std::string>& arguments, ProveOptions
     }
     if (options.player.gameDir.empty()) {
         error = "the game folder is missing";
+        return false;
+    }
+    if (everyGiven && options.savesFrom.empty()) {
+        error = "--every goes with --saves-from";
+        return false;
+    }
+    if (!options.savesFrom.empty() && (options.saves || !options.shotsDir.empty())) {
+        error = "--saves-from goes without --saves and --shots";
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 //         [--input FILE] [--shot FRAME:PATH]...]
 //   glint check GAME_DIR
 //   glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--verbose]
+//   glint prove NEW_GAME_DIR --saves-from OLD_GAME_DIR [--input FILE] [--every N] [--steps N] [--verbose]
 //   glint --help | --version
 #pragma once
 
@@ -34,6 +35,10 @@ struct ProveOptions {
     std::string shotsDir; // empty: no shots
     bool saves = false;   // every step's game saved, loaded into a fresh run and compared
     bool verbose = false; // the engine's log after a proof that succeeds too
+    // The old version of the game, whose saves (after every N-th step) the
+    // game must still finish from; empty: none.
+    std::string savesFrom;
+    int every = 1;
 };
 
 extern const char* const kProveUsage;

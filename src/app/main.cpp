@@ -7,6 +7,7 @@
 #include "app/check/game_check.h"
 #include "app/headless/headless.h"
 #include "app/prove/prove.h"
+#include "app/prove/prove_versions.h"
 #include "version.h"
 #include "engine/resources/resource.h"
 #include "engine/system/log.h"
@@ -93,6 +94,7 @@ std::unique_ptr<HeadlessDriver> makeDriver(const PlayerOptions& options) {
 }
 
 // glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--verbose]
+// glint prove NEW_GAME_DIR --saves-from OLD_GAME_DIR [--input FILE] [--every N] [--steps N] [--verbose]
 int runProve(int argc, char** argv) {
     ProveOptions options;
     std::string error;
@@ -104,6 +106,12 @@ int runProve(int argc, char** argv) {
     if (!readInputs(options.player, inputs))
         return 2;
     prepareHeadless();
+    if (!options.savesFrom.empty()) {
+        const int status = proveSavesFrom(options, inputs, stdout);
+        if (options.verbose || status != 0)
+            printMemoryLog();
+        return status;
+    }
     ProveDriver driver(options, std::move(inputs), stdout);
     if (!systemInit(options.player.gameDir.c_str())) {
         printMemoryLog();

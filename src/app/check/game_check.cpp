@@ -99,6 +99,7 @@ void lint(MEngine& engine, std::set<std::string> readFiles, LintReport& report) 
     lintShadowedTasks(context);
     lintUsesOnItems(context);
     lintUnsavedScenes(context);
+    lintRenames(context);
     lintMissingKeys(context);
     lintTextOverflow(context);
     lintUnusedFiles(context);

@@ -47,6 +47,9 @@ void lintShadowedTasks(LintContext& lint);
 // Use tasks on an item in the inventory panel, which a carried item never
 // reaches (warnings).
 void lintUsesOnItems(LintContext& lint);
+// Renames of data/renames.cfg that lead to nothing this version has, and
+// revisions above the game's own (warnings).
+void lintRenames(LintContext& lint);
 
 // The scene's description file, as the game names it; empty for a scene
 // without one.

@@ -492,10 +492,18 @@ bool writePicture(const Picture& picture, const std::string& path) {
     return written;
 }
 
-bool runDriven(HeadlessDriver& driver, bool streaming) {
+void holdDisplay() {
+    static const bool held = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!held)
+        logMessage("System: the display could not be held open (%s)", SDL_GetError());
+}
+
+bool runDriven(HeadlessDriver& driver, bool streaming, const std::string& userFolder) {
     MApplication app;
     app.build.streaming = streaming;
     app.chooseIdentity();
+    if (!userFolder.empty())
+        app.userFolder = userFolder;
     app.driver = &driver;
     app.frameClock = &driver;
     driver.app = &app;

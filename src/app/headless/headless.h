@@ -109,9 +109,18 @@ private:
     std::chrono::steady_clock::time_point pacingStart_;
 };
 
+// Keeps the display connection open from now to the end of the process, for
+// a process that plays one game after another (glint prove --saves-from):
+// each window then opens over the same connection and the GL driver its
+// first window loaded, which a connection closed and opened again would
+// load anew (and the leak checker could no longer tell the driver's own
+// allocations once their library was unloaded).
+void holdDisplay();
+
 // Plays the game in this process with the driver as its clock, its input
 // and the target of its save and load verbs, as a headless run does; false
-// when the window could not be made.
-bool runDriven(HeadlessDriver& driver, bool streaming = false);
+// when the window could not be made. A userFolder given replaces the
+// player's per-user folder.
+bool runDriven(HeadlessDriver& driver, bool streaming = false, const std::string& userFolder = std::string());
 
 } // namespace glint

@@ -175,6 +175,10 @@ void ProveDriver::beginFrame(int frame) {
     }
     if (checkingSave())
         return;
+    if (continued_ && !loaded_) {
+        continueSave(*running);
+        return;
+    }
     proving_ = true;
     idleFrames_ = 0;
     pendingFrames_ = 0;
@@ -230,9 +234,11 @@ void ProveDriver::step(MEngine& engine, int frame) {
     }
     ++steps_;
     std::string done = perform(engine, task, frame + 1);
-    std::fprintf(out_, "step %d in %s: %s: %s\n", steps_, sceneName(engine).c_str(), task->name->text,
-                 done.empty() ? "nothing to click" : done.c_str());
-    std::fflush(out_);
+    if (out_) {
+        std::fprintf(out_, "step %d in %s: %s: %s\n", steps_, sceneName(engine).c_str(), task->name->text,
+                     done.empty() ? "nothing to click" : done.c_str());
+        std::fflush(out_);
+    }
 }
 
 // The hints since this hint last came with the game as it is now, that
@@ -356,8 +362,11 @@ void ProveDriver::end(int status, const std::string& line) {
     if (status_ >= 0)
         return;
     status_ = status;
-    std::fprintf(out_, "%s\n", line.c_str());
-    std::fflush(out_);
+    verdict_ = line;
+    if (out_) {
+        std::fprintf(out_, "%s\n", line.c_str());
+        std::fflush(out_);
+    }
 }
 
 void ProveDriver::framePresented(int frame, KGameWindow& window) {

@@ -28,6 +28,7 @@ namespace glint {
 
 class MEngine;
 class SaveCheck;
+struct OldSave;
 struct ScriptTask;
 
 // A point of the game area, in whole pixels as the input lines give them.
@@ -37,6 +38,7 @@ struct ScreenPoint {
 
 class ProveDriver : public HeadlessDriver {
 public:
+    // out receives the steps and the verdict; null keeps them unprinted.
     ProveDriver(const ProveOptions& options, std::vector<ScriptedInput> inputs, std::FILE* out);
     ~ProveDriver() override;
 
@@ -47,6 +49,24 @@ public:
     // 0 finished, 1 stuck or out of steps; -1 while the game runs (and
     // when the window closed before the end was known).
     int status() const { return status_; }
+    // The line the proof ended with ("finished in N steps", "stuck after
+    // ..."), or the reason a continued save failed (see continueFrom).
+    const std::string& verdict() const { return verdict_; }
+    int steps() const { return steps_; }
+
+    // --saves-from (prove_versions.cpp). The old version's proof saves the
+    // game into folder after every every-th step, once it is ready, as
+    // --saves does, and appends each save to saves.
+    void exportSaves(const std::string& folder, int every, std::vector<OldSave>* saves);
+    // The new version's proof: where it would take its first step, it goes
+    // on in a fresh run at the save's scene (as this version names it) and
+    // loads the save, checks that the save's progress is kept, runs the
+    // game's on_upgrade, and proves the game from there. A save that does
+    // not load or loses progress ends it with status 1 and a verdict that
+    // says so ("does not load", "loses task ...").
+    void continueFrom(const OldSave& save);
+    // The names the continued save holds that this version lacks.
+    const std::vector<std::string>& missingNames() const { return missing_; }
 
 private:
     static constexpr int kSettleFrames = 20; // quiet frames before the next hint
@@ -104,11 +124,21 @@ private:
     // the rest. Each is true while it holds the proof; saveCheckPresented
     // takes the pictures.
     enum class SaveStage { Idle, Saved, PictureBefore, RoundTrip, Settling, PictureAfter };
-    bool savingStep(const MEngine& engine);
+    bool savingStep(MEngine& engine);
     bool checkingSave();
     void saveCheckPresented(KGameWindow& window);
     std::string withUnsaved(const std::string& differs) const;
     std::unique_ptr<SaveCheck> saves_;
+    // --saves-from: exporting the old version's saves, continuing one.
+    void exportSave(MEngine& engine);
+    void continueSave(MEngine& engine);
+    std::string exportFolder_;
+    int exportEvery_ = 0;
+    std::vector<OldSave>* exported_ = nullptr;
+    const OldSave* continued_ = nullptr;
+    bool loaded_ = false;
+    std::vector<std::string> missing_;
+    std::string verdict_;
     SaveStage saveStage_ = SaveStage::Idle;
     int savesChecked_ = 0;   // steps whose game came back
     int readyFrames_ = 0;    // frames ready since the step's events ended

@@ -375,8 +375,8 @@ std::string SaveCheck::compare(const Picture& before, const Picture& after, int 
 // A step's save is made as soon as the game has been ready for a moment
 // (nothing in progress but timed work), before the timed work the step
 // began has run: a save made then must bring that work back.
-bool ProveDriver::savingStep(const MEngine& engine) {
-    if (!saves_ || !proving_ || saveStage_ != SaveStage::Idle || savesChecked_ >= steps_)
+bool ProveDriver::savingStep(MEngine& engine) {
+    if ((!saves_ && !exported_) || !proving_ || saveStage_ != SaveStage::Idle || savesChecked_ >= steps_)
         return false;
     if (!ready(engine)) {
         readyFrames_ = 0;
@@ -389,6 +389,12 @@ bool ProveDriver::savingStep(const MEngine& engine) {
     // empty): the check comes after a later step.
     if (!engine.pointer.takenObject.isNone() || !engine.pointer.oldTakenObject.isNone()) {
         savesChecked_ = steps_;
+        return false;
+    }
+    if (exported_) {
+        savesChecked_ = steps_;
+        if (steps_ % exportEvery_ == 0)
+            exportSave(engine);
         return false;
     }
     const std::string scene = sceneName(engine);

@@ -134,6 +134,7 @@ void MEngine::initialize() {
     buildSceneRegistry();
     scenes.loadAtlases(sceneContext());
     loadLocalization(app.gameConfig, languageSuffix().c_str());
+    loadRenames();
     setUpSystemScenes();
     createNavigation();
     soundPlayer = std::make_unique<MSoundPlayer>(

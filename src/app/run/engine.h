@@ -15,6 +15,7 @@
 #include "pointer_cursors.h"
 #include "game/navigation/navigation.h"
 #include "game/profiles/profiles.h"
+#include "game/save/save_renames.h"
 #include "game/save/save_state.h"
 #include "game/sound/sound_player.h"
 #include "game/pointer/pointer.h"
@@ -162,10 +163,14 @@ public:
     // is written from and read into, and a profile file's content written
     // to or read from path. writeProfileFile returns once the file is on
     // disk, false when it cannot be written; readProfileFile gives 0, -1
-    // (no file) or -2 (damaged; the file stays).
+    // (no file) or -2 (damaged; the file stays). A saved game read in full
+    // then counts what it names that this version lacks, and runs the
+    // game's on_upgrade where due (MProfiles::savedGameRead); with names
+    // given, neither happens: names has what the caller needs for both.
     SaveWorld saveWorld();
     bool writeProfileFile(const std::string& path);
     int readProfileFile(const std::string& path, bool full);
+    int readProfileFile(const std::string& path, bool full, SaveNames& names);
     // The scene that receives input and scene events; navigation sets it.
     MScene* activeScene() const {
         return navigation && navigation->activeScene ? navigation->activeScene : playScene();
@@ -226,6 +231,7 @@ public:
     bool loadingClickWaived = false;
     PointerCursors pointerCursors; // destroys the cursor handles with the engine
     ScriptFolders fileFolders;     // where the scripts' file commands may act
+    SaveRenames renames;           // what the game's updates renamed (data/renames.cfg)
 
 private:
     void setUpSystemScenes();
@@ -251,6 +257,8 @@ private:
     // 2 with the rest an autosave waits for (engine_profiles.cpp).
     void createProfiles();
     void serveSaveRequest();
+    // data/renames.cfg, with a diagnostic at each line that cannot be used.
+    void loadRenames();
     bool autosaveAllowed() const;
     // The oldest alert scripts queued, shown and answered.
     void presentAlert();

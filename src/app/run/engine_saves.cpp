@@ -3,10 +3,13 @@
 // headless driver.
 #include "app/application.h"
 #include "engine.h"
+#include "engine/system/log.h"
 #include "game/inventory/inventory.h"
 #include "game/save/profile_file.h"
+#include "game/save/save_names.h"
 #include "game/sound/sound_player.h"
 #include "scene/scene.h"
+#include "resource/files/text_file.h"
 #include "scene/sound/scene_sound.h"
 #include "script/script_system.h"
 
@@ -49,7 +52,23 @@ SaveWorld MEngine::saveWorld() {
         if (run && run->navigation)
             run->navigation->closeAtOnce(scene);
     };
+    world.revision = {app.settings.gameRevision, intern(app.settings.version)};
+    world.renames = &renames;
     return world;
+}
+
+void MEngine::loadRenames() {
+    MTextFile file;
+    if (!file.loadText(kRenamesPath))
+        return;
+    if (file.size() > kMaxRenamesFileSize) {
+        debugTraceAt(kRenamesPath, 1, "ERROR: the file is larger than %d bytes and is not read", kMaxRenamesFileSize);
+        return;
+    }
+    std::vector<RenameProblem> problems;
+    renames.read(std::string_view(file.data(), static_cast<size_t>(file.size())), problems);
+    for (const RenameProblem& problem : problems)
+        debugTraceAt(kRenamesPath, problem.line, "ERROR: %s", problem.text.c_str());
 }
 
 bool MEngine::writeProfileFile(const std::string& path) {
@@ -62,6 +81,14 @@ bool MEngine::writeProfileFile(const std::string& path) {
 }
 
 int MEngine::readProfileFile(const std::string& path, bool full) {
+    SaveNames names(&renames);
+    const int result = readProfileFile(path, full, names);
+    if (result == kSaveOpened && full)
+        profiles->savedGameRead(names, app.settings.gameRevision);
+    return result;
+}
+
+int MEngine::readProfileFile(const std::string& path, bool full, SaveNames& names) {
     SaveStream stream;
     stream.backups = app.settings.supportIngameSaves;
     int opened = stream.openRead(path);
@@ -75,6 +102,7 @@ int MEngine::readProfileFile(const std::string& path, bool full) {
         return kSaveDamaged;
     SaveWorld world = saveWorld();
     ProfileOffsets offsets;
+    stream.names = &names;
     return readProfileContent(stream, world, &script_->global(), full, nullptr, offsets) ? kSaveOpened
                                                                                         : kSaveDamaged;
 }

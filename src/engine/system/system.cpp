@@ -130,6 +130,11 @@ bool systemInit(const char* gameDir) {
 }
 
 bool systemInitialized() { return initialized; }
+
+bool systemChangeGame(const char* gameDir) {
+    resourceInit();
+    return chooseDataPath(gameDir);
+}
 const char* osDescription() { return osText; }
 const char* dataPath() { return dataPathText; }
 const char* userName() { return userText; }

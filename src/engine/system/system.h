@@ -12,6 +12,11 @@ namespace glint {
 // the data path. Returns false when that folder cannot be used (logged).
 bool systemInit(const char* gameDir = nullptr);
 bool systemInitialized();
+// After systemInit: the data path and working directory become another
+// game folder's, and the resource layer is ready for it (glint prove
+// --saves-from plays two games in turn). False when the folder cannot be
+// used (logged).
+bool systemChangeGame(const char* gameDir);
 
 const char* osDescription();
 // UTF-8, without a trailing separator.

@@ -134,6 +134,9 @@ public:
     void use(InventoryItem& item, int32_t pieces);
     void replace(InventoryItem& old, InventoryItem& replacement);
     void reset();
+    // Takes every item out of the panels, counts unchanged: a loaded game
+    // puts back what its panels held, whatever the inits put there.
+    void emptyPanels();
     // "inventory_index": the item moves to panel number (1-based, clamped).
     void moveToPanel(InventoryItem& item, int32_t number);
 

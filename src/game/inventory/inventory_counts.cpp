@@ -99,14 +99,21 @@ void MInventory::replace(InventoryItem& old, InventoryItem& replacement) {
 }
 
 void MInventory::reset() {
+    for (InventoryPanel& panel : panels)
+        for (InventoryItem* item : panel.items) {
+            item->usedCount = std::min(item->usedCount + item->count, item->totalCount);
+            item->count = 0;
+        }
+    emptyPanels();
+}
+
+void MInventory::emptyPanels() {
     if (InventoryItem* taken = takenItem(); taken && taken->inPanel()) {
         taken->replacement = nullptr;
         pointer_.dropObject(0);
     }
     for (InventoryPanel& panel : panels) {
         for (InventoryItem* item : panel.items) {
-            item->usedCount = std::min(item->usedCount + item->count, item->totalCount);
-            item->count = 0;
             if (hooks.finishPicksOf)
                 hooks.finishPicksOf(*item);
             item->slot = -1;

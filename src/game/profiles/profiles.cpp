@@ -36,6 +36,7 @@ void MProfiles::bind() {
     declareVariable(global_, KindPlain, sym::Profile_version(), &version);
     declareVariable(global_, KindPlain, sym::LoadProfilesResult(), &loadProfilesResult);
     declareVariable(global_, KindPlain, sym::LoadResult(), &loadResult);
+    declareVariable(global_, KindPlain, intern("LoadMissingNames"), &loadMissingNames);
     declareVariable(global_, KindPlain, sym::SaveResult(), &saveResult);
     Value* list = findVariable(global_, KindPlain, sym::Profile_names_array(), nullptr, true);
     if (list && list->is(ValueType::Array))

@@ -41,11 +41,19 @@ constexpr int kSaveRefused = -2;
 // memory belong to the player, not to the game left behind, so they stay
 // as they are, saved or not.
 struct ProfileCarry {
-    Value index, version, loadProfilesResult, loadResult, saveResult;
+    Value index, version, loadProfilesResult, loadResult, loadMissingNames, saveResult;
     std::string awaitedSave; // a save still on its way to the disk
     Value names[kProfileSlots];
     std::vector<uint8_t> information; // the information section on a stream of its own
 };
+
+class SaveNames;
+
+// When an older revision of the game wrote the saved game just read in
+// full, and its game state was applied: the global function on_upgrade,
+// when the scripts define it, runs with that revision, so that the game can
+// mend what no renames can before its first update.
+void upgradeSavedGame(const SaveNames& names, int32_t revision);
 
 class MProfiles {
 public:
@@ -55,8 +63,8 @@ public:
     MProfiles& operator=(const MProfiles&) = delete;
 
     // "Max_profiles", "Profile_names[]", "Profile_index", "Profile_version",
-    // "LoadProfilesResult", "LoadResult" and "SaveResult" in the global
-    // scope.
+    // "LoadProfilesResult", "LoadResult", "LoadMissingNames" and
+    // "SaveResult" in the global scope.
     void bind();
 
     // The file of slot (1 to kProfileSlots) whose name is a string of ASCII
@@ -100,6 +108,10 @@ public:
     int loadProfile(int slot, bool full, Symbol* key, Value* result);
     // loadProfile, then "LoadResult" and the global signal "load".
     void loadProfileAndSignal(int slot, bool full, Symbol* key, Value* result);
+    // A saved game was read in full (by a load or by the headless player):
+    // "LoadMissingNames" counts the names it holds that this version lacks,
+    // and with upgrade, upgradeSavedGame follows.
+    void savedGameRead(const SaveNames& names, int32_t revision, bool upgrade = true);
     // The load asked for fails with result before anything is read into
     // the game (its file did not pass checkFile), as loadProfileAndSignal
     // would have failed.
@@ -132,7 +144,7 @@ public:
     void takeSlots(const ProfileCarry& carried);
     void takeInformation(const ProfileCarry& carried);
 
-    Value maxProfiles, index, version, loadProfilesResult, loadResult, saveResult;
+    Value maxProfiles, index, version, loadProfilesResult, loadResult, loadMissingNames, saveResult;
     Value names[kProfileSlots]; // the cells of "Profile_names[]"
     ProfileOffsets offsets;     // of the profile file last read or written
 

@@ -19,6 +19,7 @@ ProfileCarry MProfiles::carry() {
     carried.version = plain(version);
     carried.loadProfilesResult = plain(loadProfilesResult);
     carried.loadResult = plain(loadResult);
+    carried.loadMissingNames = plain(loadMissingNames);
     carried.saveResult = plain(saveResult);
     carried.awaitedSave = awaitedSave_;
     for (int i = 0; i < kProfileSlots; ++i)
@@ -35,6 +36,7 @@ void MProfiles::takeSlots(const ProfileCarry& carried) {
     version = carried.version;
     loadProfilesResult = carried.loadProfilesResult;
     loadResult = carried.loadResult;
+    loadMissingNames = carried.loadMissingNames;
     saveResult = carried.saveResult;
     awaitedSave_ = carried.awaitedSave; // the new run tells the game what became of it
     for (int i = 0; i < kProfileSlots; ++i)

@@ -4,7 +4,9 @@
 
 #include "engine/system/durable_file.h"
 #include "engine/system/log.h"
+#include "game/save/save_names.h"
 #include "script/interpreter/interpreter.h"
+#include "script/script_system.h"
 
 namespace glint {
 
@@ -24,14 +26,35 @@ int MProfiles::loadProfile(int slot, bool full, Symbol* key, Value* result) {
         version = Value::fromNumber(stream.formatVersion);
     SaveWorld world = world_();
     SaveKeyLookup lookup{key, result};
-    if (readProfileContent(stream, world, &global_, full, key ? &lookup : nullptr, offsets))
+    SaveNames names(world.renames);
+    stream.names = &names;
+    if (full)
+        loadMissingNames = Value::fromNumber(0);
+    if (readProfileContent(stream, world, &global_, full, key ? &lookup : nullptr, offsets)) {
+        if (full)
+            savedGameRead(names, world.revision.number);
         return kSaveOpened;
+    }
     // The check above read all of it; only a reader that fails when it
     // applies what the check accepted comes here.
     logMessage("System: the profile %s failed while it was applied, ERROR", path.c_str());
     if (full)
         setAsideDamagedFile(path);
     return kSaveDamaged;
+}
+
+void MProfiles::savedGameRead(const SaveNames& names, int32_t revision, bool upgrade) {
+    loadMissingNames = Value::fromNumber(static_cast<double>(names.missing().size()));
+    if (upgrade)
+        upgradeSavedGame(names, revision);
+}
+
+void upgradeSavedGame(const SaveNames& names, int32_t revision) {
+    if (!names.applied || names.savedRevision >= revision || !detail::runningSystem)
+        return;
+    static Symbol* const onUpgrade = intern("on_upgrade");
+    const Value saved = Value::fromNumber(names.savedRevision);
+    callGlobalEvent(onUpgrade, &saved);
 }
 
 void MProfiles::loadProfileAndSignal(int slot, bool full, Symbol* key, Value* result) {

@@ -1,6 +1,7 @@
 #include "profile_file.h"
 
 #include "engine/system/log.h"
+#include "save_names.h"
 #include "save_trace.h"
 #include "save_values.h"
 
@@ -48,13 +49,29 @@ bool infoAndStateOffset(SaveStream& s, Scope& global, ProfileOffsets& offsets) {
     return infoSection(s, &global, nullptr) && s.wordField(offsets.state) && s.checkpoint();
 }
 
+// The game that wrote the saved game closes the file, where readers that
+// came before it stop reading: files written before it was kept end at
+// the state's offset, and read as revision 0.
+bool revisionSection(SaveStream& s, GameRevision& game) {
+    if (s.reading() && static_cast<size_t>(s.position()) == s.size())
+        return true;
+    if (!s.intField(game.number) || !s.nameField(game.version) || !s.checkpoint())
+        return false;
+    if (s.trace && s.reading()) {
+        s.trace->field("game_revision", std::to_string(game.number));
+        s.trace->field("game_version", game.version ? SaveTrace::quote(game.version->view()) : "null");
+    }
+    return true;
+}
+
 } // namespace
 
 bool writeProfileContent(SaveStream& s, SaveWorld& world, Scope& global, ProfileOffsets& offsets) {
     if (!s.wordField(offsets.info) || !s.checkpoint())
         return false;
     offsets.state = s.position();
-    if (!stateSection(s, world, 0) || !infoAndStateOffset(s, global, offsets))
+    GameRevision game = world.revision;
+    if (!stateSection(s, world, 0) || !infoAndStateOffset(s, global, offsets) || !revisionSection(s, game))
         return false;
     int32_t end = s.position();
     s.seek(kStateOffset - 8);
@@ -76,12 +93,23 @@ bool readProfileContent(SaveStream& s, SaveWorld& world, Scope* global, bool ful
     if (!offsetWithin(s, offsets.info))
         return s.fail();
     s.seek(offsets.info);
-    if (!infoSection(s, lookup ? nullptr : global, lookup) || !s.wordField(offsets.state) || !s.checkpoint())
+    // The renames are the saved game's, whose revision comes after the
+    // information: the information's names are taken as they stand.
+    SaveNames* names = s.names;
+    s.names = nullptr;
+    bool ok = infoSection(s, lookup ? nullptr : global, lookup) && s.wordField(offsets.state) && s.checkpoint();
+    s.names = names;
+    if (!ok)
         return false;
     if (!offsetWithin(s, offsets.state))
         return s.fail();
+    s.savedBy = GameRevision{};
+    if (!revisionSection(s, s.savedBy))
+        return false;
     if (!full)
         return true;
+    if (s.names)
+        s.names->savedRevision = s.savedBy.number;
     s.seek(offsets.state);
     return stateSection(s, world, offsets.info);
 }
@@ -108,9 +136,11 @@ bool rewriteProfileInfo(SaveStream& s, const SaveStream& old, Scope& global, Pro
         return s.fail();
     if (!s.storedBytes(old.bytes().data() + kStateOffset, offsets.info - kStateOffset))
         return false;
-    // infoOffset at 16 already holds the place the information keeps.
+    // infoOffset at 16 already holds the place the information keeps; the
+    // game state kept is the old file's, and so is the game that wrote it.
     s.seek(offsets.info);
-    return infoAndStateOffset(s, global, offsets);
+    GameRevision game = old.savedBy;
+    return infoAndStateOffset(s, global, offsets) && revisionSection(s, game);
 }
 
 bool profileListRecord(SaveStream& s, int32_t& current, Value* names) {

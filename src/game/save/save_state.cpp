@@ -3,6 +3,7 @@
 
 #include "game/inventory/inventory.h"
 #include "game/navigation/navigation.h"
+#include "save_names.h"
 #include "save_state.h"
 #include "save_trace.h"
 #include "save_values.h"
@@ -76,6 +77,15 @@ bool itemRecord(SaveStream& s, InventoryItem* item) {
     return true;
 }
 
+// The item a saved game names, through the game's renames; one this
+// version lacks is reported.
+InventoryItem* savedItem(SaveStream& s, SaveWorld& world, Symbol* saved) {
+    InventoryItem* item = world.inventory->findItem(s.names ? s.names->item(saved) : saved);
+    if (!item && s.names)
+        s.names->lacks(RenameKind::Item, nullptr, saved);
+    return item;
+}
+
 bool musicRecord(SaveStream& s, SaveWorld& world) {
     ScriptSound* music = nullptr;
     if (s.writing() && world.currentMusic && world.playScene && !world.playScene->flags.system)
@@ -108,7 +118,7 @@ bool itemsSection(SaveStream& s, SaveWorld& world, bool applies) {
             return false;
         if (!name)
             break;
-        InventoryItem* item = applies && world.inventory ? world.inventory->findItem(name) : nullptr;
+        InventoryItem* item = applies && world.inventory ? savedItem(s, world, name) : nullptr;
         if (s.trace)
             s.trace->beginObject(nullptr);
         traceName(s, name);
@@ -135,6 +145,8 @@ bool panelsSection(SaveStream& s, SaveWorld& world, bool applies) {
     }
     if (s.trace)
         s.trace->beginArray("panel_items");
+    if (applies && world.inventory)
+        world.inventory->emptyPanels();
     for (;;) {
         Symbol* name = nullptr;
         if (!s.nameField(name))
@@ -143,7 +155,7 @@ bool panelsSection(SaveStream& s, SaveWorld& world, bool applies) {
             break;
         if (s.trace)
             s.trace->item(SaveTrace::quote(name->text));
-        InventoryItem* item = applies && world.inventory ? world.inventory->findItem(name) : nullptr;
+        InventoryItem* item = applies && world.inventory ? savedItem(s, world, name) : nullptr;
         if (item && item->panel)
             world.inventory->addItem(*item, -1);
     }
@@ -174,13 +186,20 @@ bool scenesSection(SaveStream& s, SaveWorld& world, bool applies) {
             return false;
         if (!name)
             break;
-        MScene* scene = applies && world.scenes ? world.scenes->find(name) : nullptr;
+        MScene* scene = applies && world.scenes ? world.scenes->find(s.names ? s.names->scene(name) : name) : nullptr;
+        if (applies && world.scenes && !scene && s.names)
+            s.names->lacks(RenameKind::Scene, nullptr, name);
         if (scene && !sceneSaved(*scene))
             scene = nullptr;
         if (s.trace)
             s.trace->beginObject(nullptr);
         traceName(s, name);
-        if (!sceneRecord(s, scene, &world) || !s.checkpoint())
+        if (s.names)
+            s.names->recordScene = name;
+        const bool read = sceneRecord(s, scene, &world);
+        if (s.names)
+            s.names->recordScene = nullptr;
+        if (!read || !s.checkpoint())
             return false;
         if (s.trace)
             s.trace->endObject();
@@ -247,14 +266,17 @@ bool elementsSection(SaveStream& s, MScene* scene) {
         if (!name)
             break;
         MElement* element = nullptr;
+        Symbol* current = s.names ? s.names->element(s.names->recordScene, name) : name;
         if (scene)
             for (MElement* candidate : scene->elements)
-                if (candidate->name == name) {
+                if (candidate->name == current) {
                     element = candidate;
                     break;
                 }
         if (element)
             element->flags |= kElementChangedByScript;
+        else if (scene && s.names)
+            s.names->lacks(RenameKind::Element, s.names->recordScene, name);
         if (s.trace)
             s.trace->beginObject(nullptr);
         traceName(s, name);
@@ -329,8 +351,13 @@ bool sceneRecord(SaveStream& s, MScene* scene, SaveWorld* world) {
     MScene* target = s.reading() && s.probe ? nullptr : scene;
     if (!elementsSection(s, target))
         return false;
-    if (!membersByName<MGroup>(s, "groups", target ? &target->groups : nullptr,
-                               [&](Symbol* name) { return target ? target->findGroup(name) : nullptr; }))
+    auto group = [&](Symbol* name) {
+        MGroup* found = target ? target->findGroup(name) : nullptr;
+        if (target && !found && s.names)
+            s.names->lacksGroup(s.names->recordScene, name);
+        return found;
+    };
+    if (!membersByName<MGroup>(s, "groups", target ? &target->groups : nullptr, group))
         return false;
     if (s.formatVersion >= 101) {
         std::vector<ScriptSound*> sounds = s.writing() ? soundsOf(*scene) : std::vector<ScriptSound*>();
@@ -383,6 +410,8 @@ bool gameStateApplies(const SaveStream& s) {
 bool gameStateRecord(SaveStream& s, SaveWorld& world) {
     s.clearTables();
     bool applies = gameStateApplies(s);
+    if (s.names)
+        s.names->applied = applies;
     if (s.trace && s.reading())
         s.trace->beginObject("game_state");
     bool ok = musicRecord(s, world) && s.checkpoint() && itemsSection(s, world, applies) && s.checkpoint() &&

@@ -17,6 +17,7 @@ class MElement;
 class MInventory;
 class MScene;
 class MSceneRegistry;
+class SaveRenames;
 class ScriptHeap;
 struct LayerSlot;
 
@@ -40,6 +41,10 @@ struct SaveWorld {
     // another scene there is closed as closing ends: its "on_close", its
     // sounds stopped, "Is_opened" 0 and its resources released.
     void (*closeScene)(MScene& scene) = nullptr;
+    // The game as it is now: the revision a save records, and what its
+    // updates renamed, which a saved game of an older revision follows.
+    GameRevision revision;
+    const SaveRenames* renames = nullptr;
 };
 
 // A profile-information read that looks one key up instead of applying:

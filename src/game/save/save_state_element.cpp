@@ -19,6 +19,14 @@ constexpr uint32_t bit(int n) { return 1u << n; }
 
 bool has(uint32_t mask, int n) { return (mask & bit(n)) != 0; }
 
+// Bits 11 and 17 say that visibility and activity differ from the
+// baseline; with bit 30 the record also holds the states themselves, which
+// an update that moves the start of the game leaves as the player left
+// them. Records without it (files written before) toggle, as they did.
+constexpr int kStatesBit = 30;
+constexpr uint8_t kVisibleState = 0x1;
+constexpr uint8_t kActiveState = 0x2;
+
 int16_t fixedFrom(double x) {
     int64_t v = roundToInteger(x);
     return static_cast<int16_t>(std::clamp<int64_t>(v, -32767, 32767));
@@ -44,6 +52,7 @@ struct ElementFields {
     float size[2] = {0, 0};
     ScriptElement* crop = nullptr;
     float scale[3] = {1, 1, 1};
+    uint8_t states = 0; // kVisibleState, kActiveState
 };
 
 constexpr int kChannelOf[4] = {kChannelX, kChannelY, kChannelZ, kChannelAngle};
@@ -81,6 +90,7 @@ void gather(const MElement& e, ElementFields& f) {
     }
     f.crop = e.cropElement;
     for (int i = 0; i < 3; ++i) f.scale[i] = e.scaleComponent(i);
+    f.states = (e.hasFlag(kElementVisible) ? kVisibleState : 0) | (e.hasFlag(kElementActive) ? kActiveState : 0);
 }
 
 // Files before format version 102 kept some fields as value records.
@@ -215,7 +225,7 @@ bool fieldsRecord(SaveStream& s, ElementFields& f) {
         return false;
     if (has(f.mask, 29) && !elementReference(s, f.crop))
         return false;
-    return scaleFields(s, f);
+    return scaleFields(s, f) && (!has(f.mask, kStatesBit) || s.byteField(f.states));
 }
 
 // A running fade or blend has a length and stands within it; anything else
@@ -266,7 +276,7 @@ void apply(MElement& e, ElementFields& f) {
     setFlag(e, kElementDepthLocked, has(m, 3));
     setFlag(e, kElementAngleLocked, has(m, 4));
     if (has(m, 11))
-        e.flags ^= kElementVisible;
+        setFlag(e, kElementVisible, has(m, kStatesBit) ? (f.states & kVisibleState) != 0 : !e.hasFlag(kElementVisible));
 
     f.speed = std::max(f.speed, kMinTimeControlSpeed);
     if (f.time < 0 && (!has(m, 0) || f.from >= 0))
@@ -318,7 +328,7 @@ void apply(MElement& e, ElementFields& f) {
         if (has(m, 14 + i))
             e.setOffsetComponent(i, f.offset[i]);
     if (has(m, 17))
-        e.flags ^= kElementActive;
+        setFlag(e, kElementActive, has(m, kStatesBit) ? (f.states & kActiveState) != 0 : !e.hasFlag(kElementActive));
     e.setCharsCount(has(m, 18) ? f.charsCount : 0);
     e.charsSpeed = has(m, 19) ? f.charsSpeed : 0;
     e.hotspot = has(m, 20) ? asElement(f.hotspot) : nullptr;
@@ -344,8 +354,12 @@ void traceElement(SaveTrace& trace, const ElementFields& f) {
     char mask[16];
     std::snprintf(mask, sizeof mask, "\"0x%08x\"", f.mask);
     trace.field("mask", mask);
-    if (has(f.mask, 11))
+    if (has(f.mask, 11) && has(f.mask, kStatesBit))
+        trace.field("visible", (f.states & kVisibleState) ? "true" : "false");
+    else if (has(f.mask, 11))
         trace.field("visibility_toggled", "true");
+    if (has(f.mask, 17) && has(f.mask, kStatesBit))
+        trace.field("active", (f.states & kActiveState) ? "true" : "false");
     if (has(f.mask, 2)) {
         trace.field("x", SaveTrace::number(f.channels[0]));
         trace.field("y", SaveTrace::number(f.channels[1]));
@@ -389,6 +403,7 @@ uint32_t elementMask(const MElement& e) {
     set(24, e.alpha != kOpaque || base(27));
     for (int i = 26; i <= 28; ++i) set(i, e.scale || base(22));
     set(29, e.cropElement || base(28));
+    set(kStatesBit, has(m, 11) || has(m, 17));
     return m;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "save_names.h"
 #include "save_state.h"
 #include "save_trace.h"
 #include "save_values.h"
@@ -164,6 +165,17 @@ template <class T> T* objectVariable(SaveStream& s, Scope* scope, int kind, Symb
     return cell && cell->is(type) ? cell->as<T>() : nullptr;
 }
 
+// A task of the scene whose record is read, through the game's renames;
+// one this version lacks is reported.
+ScriptTask* savedTask(SaveStream& s, Scope* scope, Symbol* saved) {
+    Symbol* scene = s.names ? s.names->recordScene : nullptr;
+    ScriptTask* task =
+        objectVariable<ScriptTask>(s, scope, KindTask, s.names ? s.names->task(scene, saved) : saved, ValueType::Task);
+    if (!task && scope && !s.probe && s.names)
+        s.names->lacks(RenameKind::Task, scene, saved);
+    return task;
+}
+
 bool tasksSection(SaveStream& s, Scope* scope) {
     if (s.trace && s.reading())
         s.trace->beginObject("tasks");
@@ -185,7 +197,7 @@ bool tasksSection(SaveStream& s, Scope* scope) {
             break;
         if (s.trace)
             s.trace->beginObject(name->text);
-        if (!taskRecord(s, objectVariable<ScriptTask>(s, scope, KindTask, name, ValueType::Task), true))
+        if (!taskRecord(s, savedTask(s, scope, name), true))
             return false;
         if (s.trace)
             s.trace->endObject();
@@ -383,8 +395,12 @@ bool subTaskSection(SaveStream& s, ScriptTask* task) {
             return false;
         ScriptTask* sub = nullptr;
         if (task && !s.probe && task->scope) {
-            Value* cell = findVariable(*task->scope, KindElement, name, nullptr, false);
+            Symbol* scene = s.names ? s.names->recordScene : nullptr;
+            Value* cell =
+                findVariable(*task->scope, KindElement, s.names ? s.names->element(scene, name) : name, nullptr, false);
             ScriptElement* element = cell && cell->is(ValueType::Element) ? cell->as<ScriptElement>() : nullptr;
+            if (!element && s.names)
+                s.names->lacks(RenameKind::Element, scene, name);
             if (element && task->instances)
                 for (Value* item : task->instances->items)
                     if (item && item->is(ValueType::Task) && item->pointer &&

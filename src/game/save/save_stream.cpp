@@ -74,6 +74,7 @@ void SaveStream::reset(bool writing) {
     failed_ = false;
     failedSection_ = -1;
     probe = false;
+    savedBy = GameRevision{};
     clearTables();
 }
 

@@ -23,6 +23,7 @@
 
 namespace glint {
 
+class SaveNames;
 class SaveTrace;
 struct SaveWorld;
 
@@ -46,6 +47,12 @@ uint32_t nextCheckValue(uint32_t check, uint8_t c);
 // Puts a player file's bytes on disk as SaveStream::commit does: replaced
 // whole, and with backups the previous good file kept as path + ".tmp".
 bool writePlayerFile(const std::string& path, const std::vector<uint8_t>& bytes, bool backups);
+
+// The game that wrote a saved game: its BuildGameRevision and BuildVersion.
+struct GameRevision {
+    int32_t number = 0;
+    Symbol* version = nullptr;
+};
 
 class SaveStream {
 public:
@@ -134,6 +141,14 @@ public:
     SaveWorld* world = nullptr;
     // Receives what is read, for a readable listing; null normally.
     SaveTrace* trace = nullptr;
+    // Reading a profile file: the game that wrote its saved game, as the
+    // file says (revision 0 and no version in files written before it was
+    // kept).
+    GameRevision savedBy;
+    // Reading a saved game: how its names find this version's things, and
+    // what it names that this version lacks; null takes the names as they
+    // stand.
+    SaveNames* names = nullptr;
 
     // Numbers of anonymous arrays and class instances met in this stream
     // (writing), or what the numbers gave (reading; null for content read

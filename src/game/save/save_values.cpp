@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "save_names.h"
 #include "save_trace.h"
 #include "script/values/array_object.h"
 #include "script/values/value_commands.h"
@@ -26,8 +27,15 @@ private:
 
 int nesting = 0;
 
-ScriptScene* sceneNamed(Symbol* name) {
-    return name && detail::runningSystem ? script().findScene(name) : nullptr;
+// The scene a saved game's name finds in this version, through the game's
+// renames; one it lacks is reported.
+ScriptScene* sceneNamed(SaveStream& s, Symbol* saved) {
+    if (!saved || !detail::runningSystem)
+        return nullptr;
+    ScriptScene* scene = script().findScene(s.names ? s.names->scene(saved) : saved);
+    if (!scene && s.names)
+        s.names->lacks(RenameKind::Scene, nullptr, saved);
+    return scene;
 }
 
 Symbol* sceneNameOf(const Scope* scope) {
@@ -42,13 +50,45 @@ template <class T> T* objectIn(ScriptScene* scene, int kind, Symbol* name, Value
     return cell && cell->is(type) ? cell->as<T>() : nullptr;
 }
 
+// Elements and tasks may have been renamed since the save was written;
+// elements, groups and tasks that this version lacks are reported.
+Symbol* renamedIn(const SaveStream& s, int kind, Symbol* savedScene, Symbol* saved) {
+    if (!s.names)
+        return saved;
+    if (kind == KindElement)
+        return s.names->element(savedScene, saved);
+    return kind == KindTask ? s.names->task(savedScene, saved) : saved;
+}
+
+void reportLacking(SaveStream& s, int kind, Symbol* savedScene, Symbol* saved) {
+    if (!s.names)
+        return;
+    if (kind == KindElement)
+        s.names->lacks(RenameKind::Element, savedScene, saved);
+    else if (kind == KindTask)
+        s.names->lacks(RenameKind::Task, savedScene, saved);
+    else if (kind == KindGroup)
+        s.names->lacksGroup(savedScene, saved);
+}
+
+// The object a saved game names by its scene's name and its own.
+template <class T> T* savedObject(SaveStream& s, Symbol* savedScene, Symbol* saved, int kind, ValueType type) {
+    ScriptScene* scene = sceneNamed(s, savedScene);
+    if (!scene || !saved)
+        return nullptr;
+    T* found = objectIn<T>(scene, kind, renamedIn(s, kind, savedScene, saved), type);
+    if (!found)
+        reportLacking(s, kind, savedScene, saved);
+    return found;
+}
+
 // Scene name and object name, as most references store them.
 template <class T>
 bool scopedReference(SaveStream& s, T*& object, Symbol* sceneName, Symbol* objectName, int kind, ValueType type) {
     if (!s.nameField(sceneName) || !s.nameField(objectName))
         return false;
     if (s.reading())
-        object = savedStateApplies(s) ? objectIn<T>(sceneNamed(sceneName), kind, objectName, type) : nullptr;
+        object = savedStateApplies(s) ? savedObject<T>(s, sceneName, objectName, kind, type) : nullptr;
     if (s.trace && s.reading())
         s.trace->lastValue = SaveTrace::quote(std::string(sceneName ? sceneName->text : "") + "." +
                                               (objectName ? objectName->text : ""));
@@ -164,7 +204,7 @@ bool sceneReference(SaveStream& s, ScriptScene*& scene) {
     if (!s.nameField(name))
         return false;
     if (s.reading())
-        scene = savedStateApplies(s) ? sceneNamed(name) : nullptr;
+        scene = savedStateApplies(s) ? sceneNamed(s, name) : nullptr;
     if (s.trace && s.reading())
         s.trace->lastValue = name ? SaveTrace::quote(name->text) : "null";
     return true;
@@ -192,10 +232,14 @@ bool itemReference(SaveStream& s, ScriptItem*& item) {
     Symbol* name = s.writing() && item ? item->name : nullptr;
     if (!s.nameField(name))
         return false;
-    if (s.reading())
-        item = savedStateApplies(s) && detail::runningSystem
-                   ? objectIn<ScriptItem>(&script().globalScene, KindItem, name, ValueType::Item)
+    if (s.reading()) {
+        item = savedStateApplies(s) && detail::runningSystem && name
+                   ? objectIn<ScriptItem>(&script().globalScene, KindItem, s.names ? s.names->item(name) : name,
+                                          ValueType::Item)
                    : nullptr;
+        if (!item && name && savedStateApplies(s) && s.names)
+            s.names->lacks(RenameKind::Item, nullptr, name);
+    }
     if (s.trace && s.reading())
         s.trace->lastValue = SaveTrace::quote(name ? name->text : "");
     return true;
@@ -234,10 +278,10 @@ bool taskReference(SaveStream& s, ScriptTask*& task) {
         return true;
     task = nullptr;
     if (savedStateApplies(s)) {
-        ScriptScene* scene = sceneNamed(sceneName);
-        task = objectIn<ScriptTask>(scene, KindTask, taskName, ValueType::Task);
-        if (elementName)
-            task = subTaskFor(task, objectIn<ScriptElement>(scene, KindElement, elementName, ValueType::Element));
+        task = savedObject<ScriptTask>(s, sceneName, taskName, KindTask, ValueType::Task);
+        if (task && elementName)
+            task = subTaskFor(task,
+                              savedObject<ScriptElement>(s, sceneName, elementName, KindElement, ValueType::Element));
     }
     if (s.trace)
         s.trace->lastValue = SaveTrace::quote(std::string(sceneName ? sceneName->text : "") + "." +
@@ -362,7 +406,7 @@ bool arrayReference(SaveStream& s, ArrayObject*& array) {
     if (sceneName || arrayName) {
         bool usable = savedStateApplies(s) && arrayName && kind >= 0 && kind < kVariableKinds &&
                       arrayName->length > 2 && std::strcmp(arrayName->text + arrayName->length - 2, "[]") == 0;
-        ScriptScene* scene = usable ? sceneNamed(sceneName) : nullptr;
+        ScriptScene* scene = usable ? sceneNamed(s, sceneName) : nullptr;
         Value* cell = scene ? findVariable(scene->scope, kind, arrayName, nullptr, true) : nullptr;
         array = cell && cell->is(ValueType::Array) ? cell->as<ArrayObject>() : nullptr;
         if (s.trace)
@@ -423,7 +467,7 @@ bool instanceRecord(SaveStream& s, ScriptInstance*& instance) {
         return true;
     }
     ScriptClass* found =
-        savedStateApplies(s) ? objectIn<ScriptClass>(sceneNamed(sceneName), KindClass, className, ValueType::Class)
+        savedStateApplies(s) ? objectIn<ScriptClass>(sceneNamed(s, sceneName), KindClass, className, ValueType::Class)
                              : nullptr;
     ScriptInstance* made = found ? scriptHeap().instances.create(found) : nullptr;
     table.push_back(made);

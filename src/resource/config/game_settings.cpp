@@ -71,6 +71,8 @@ GameSettings readGameSettings(const MConfiguration& config) {
     s.supportMScene = read.flag("BuildSupportMScene", s.supportMScene);
     s.sceneExt = read.text("BuildSceneExt", s.sceneExt);
     s.supportIngameSaves = read.flag("BuildSupportIngameSaves", s.supportIngameSaves);
+    s.gameRevision = read.integer("BuildGameRevision", s.gameRevision);
+    s.version = read.text("BuildVersion", s.version);
     return s;
 }
 

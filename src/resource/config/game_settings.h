@@ -46,6 +46,8 @@ struct GameSettings {
     bool supportMScene = false;            // BuildSupportMScene
     const char* sceneExt = "scene";        // BuildSceneExt
     bool supportIngameSaves = false;       // BuildSupportIngameSaves: player files keep a ".tmp" backup
+    int gameRevision = 0;                  // BuildGameRevision: raised by each update a saved game must follow
+    const char* version = "Dev";           // BuildVersion
 };
 
 // Build variants derived from the settings and the command line.

@@ -152,6 +152,38 @@ TEST(AuthorMistake, TheSampleGameHasNoWarnings) {
     EXPECT_EQ(result.out, "checked 19 scenes: 0 errors\n");
 }
 
+// The renames of an update: each line that is no rename, or that leads to
+// nothing the game has, is reported at its line, and a revision above the
+// game's own is warned of once.
+TEST(AuthorMistake, RenamesAreReportedWhereTheyWereMade) {
+    SampleCopy game;
+    writeFile(game / "data/renames.cfg", "; what the update renamed\n"
+                                         "revision 2\n"
+                                         "task cellar @shift = @push\n"
+                                         "scene cellar hall\n"
+                                         "element cellar $crate = $crate\n"
+                                         "item key = ^item_key\n"
+                                         "element cellar $crate = $barrel\n"
+                                         "revision 3\n"
+                                         "item ^item_kye = ^item_key\n");
+    CommandResult result = check(game);
+    EXPECT_EQ(result.status, 1);
+    for (const char* reported :
+         {"data/renames.cfg:3: error: the rename leads to task cellar @push, which this version of the game does not "
+          "have",
+          "data/renames.cfg:4: error: this line is not a rename: write scene OLD = NEW, element SCENE $OLD = $NEW, "
+          "item ^OLD = ^NEW or task SCENE @OLD = @NEW",
+          "data/renames.cfg:6: error: an item name is written with ^: key",
+          "data/renames.cfg:7: error: element cellar $crate is renamed twice in revision 2 (first on line 5)",
+          "data/renames.cfg:3: warning: revision 2 is above the game's BuildGameRevision (0): its renames apply to "
+          "the saves this version writes",
+          "data/renames.cfg:9: warning: revision 3 is above the game's BuildGameRevision (0): its renames apply to "
+          "the saves this version writes"})
+        EXPECT_NE(result.out.find(std::string(reported) + "\n"), std::string::npos) << reported << "\n" << result.out;
+    EXPECT_EQ(result.out.find("data/renames.cfg:5:"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("data/renames.cfg:9: error"), std::string::npos) << result.out;
+}
+
 // What only goes wrong while the game runs: GLINT_TRACE names the file and
 // line of the statement and the scene, and a broken scene file is in the
 // player's log as well.

@@ -43,4 +43,31 @@ TEST(DemoProve, EverySaveComesBackOnTheWayToTheEnding) {
     EXPECT_TRUE(std::regex_search(result.out, std::regex("\\nfinished in [0-9]+ steps\\n$"))) << result.out;
 }
 
+// An update of the sample game renames the crate's task and says so in its
+// renames: the save the released game leaves after the crate was moved
+// (step 15) still has it moved, and the update is finished from there.
+TEST(DemoProve, AnUpdateFinishesFromTheReleasedGamesSaves) {
+    TempDir home, update;
+    const std::filesystem::path demo = sourceDir() / "games" / "demo";
+    std::filesystem::copy(demo, update.path(), std::filesystem::copy_options::recursive);
+    writeFile(update / "data/game.cfg", readFile(update / "data/game.cfg") + "\nBuildGameRevision=2\n");
+    std::string cellar = readFile(update / "data/rooms/cellar/cellar.script");
+    for (const auto& [from, to] : {std::pair{"task shift ", "task push_crate "}, {"@shift", "@push_crate"},
+                                   {"@shift", "@push_crate"}}) {
+        ASSERT_NE(cellar.find(from), std::string::npos) << from;
+        cellar.replace(cellar.find(from), std::string(from).size(), to);
+    }
+    writeFile(update / "data/rooms/cellar/cellar.script", cellar);
+    writeFile(update / "data/renames.cfg", "revision 2\ntask cellar @shift = @push_crate\n");
+    CommandResult result = runCommand("XDG_DATA_HOME=" + shellQuote(home.str()) + " " + shellQuote(playerPath()) +
+                                      " prove " + shellQuote(update.str()) + " --saves-from " +
+                                      shellQuote(demo.string()) + " --every 15 --input " +
+                                      shellQuote((demo / "prove_start.txt").string()));
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(std::regex_search(result.out, std::regex("\nfrom step 15 of [^\n]*: finished in [0-9]+ steps\n")))
+        << result.out;
+    EXPECT_TRUE(std::regex_search(result.out, std::regex("\nfinished from every save of [^\n]* \\(1 saves\\)\n$")))
+        << result.out;
+}
+
 } // namespace

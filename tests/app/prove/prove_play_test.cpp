@@ -461,6 +461,23 @@ INSTANTIATE_TEST_SUITE_P(
                                   "saved (it sets no Is_serializable)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An update proven against the saves of the released game: the update no
+// longer keeps the room in saved games, so a save made after the chest was
+// opened comes back with the chest shut.
+TEST_F(ProvePlayTest, AnUpdateThatLosesWhatASaveSolvedIsStuck) {
+    makeGame(kBell);
+    saveRooms();
+    TempDir released;
+    std::filesystem::copy(game.path(), released.path(), std::filesystem::copy_options::recursive);
+    change("data/startup/startup.script", "init {\n  set #Is_serializable 1\n", "init {\n");
+    CommandResult result = prove(" --saves-from " + shellQuote(released.str()) + " --every 2");
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_EQ(lastLine(result.out), "stuck after 2 steps of " + released.str() + ": the save continued in " +
+                                        game.str() +
+                                        " loses task startup @open_chest: solved in the save, disabled after the load")
+        << result.out << result.err;
+}
+
 TEST_F(ProvePlayTest, RejectsAnUnusableCommandLine) {
     CommandResult result = runCommand(shellQuote(playerPath()) + " prove");
     EXPECT_EQ(result.status, 2);

@@ -112,6 +112,27 @@ TEST_F(LoadPlayTest, ASaveRightAfterALoadIsTheLoadedFile) {
     EXPECT_EQ(after.substr(16), before.substr(16));
 }
 
+// A game that hands the player the key as it starts, in the room's init,
+// and spends it when the note is clicked: loaded in a fresh run, whose init
+// handed the key over again, the panel is the saved one, without the key.
+TEST_F(LoadPlayTest, AnItemSpentAfterTheInitGaveItStaysSpent) {
+    std::string room = readFile((game / "data/startup/startup.script").string());
+    room.replace(room.find("init {\n"), 7,
+                 "action spend hand $note ? {\n  do {\n    use ^item_key\n  }\n}\n"
+                 "init {\n  pick_item ^item_key\n  enable @spend\n");
+    room.replace(room.find("  enable @find_note\n"), 20, "");
+    file("data/startup/startup.script", room);
+    CommandResult first = play(410, "80 click 260 80\n400 save " + saved("spent.profile") + "\n", {{400, "spent"}});
+    ASSERT_EQ(first.status, 0) << first.err;
+    CommandResult second = play(
+        410, "80 load " + saved("spent.profile") + "\n80 save " + saved("again.profile") + "\n", {{400, "loaded"}});
+    ASSERT_EQ(second.status, 0) << second.err;
+    const std::string before = readFile(saved("spent.profile")), after = readFile(saved("again.profile"));
+    ASSERT_GT(before.size(), 16u);
+    EXPECT_EQ(after.substr(16), before.substr(16));
+    expectPngMatches(readFile(shot("loaded")), shot("spent"), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Scenes, MovedThingsTest,
     ::testing::Values(

@@ -87,7 +87,9 @@ TEST_F(SavePlayTest, AGameStateSurvivesASaveAndALoadExactly) {
     // The listing names what changed, and only that.
     CommandResult dump = runCommand(shellQuote(toolPath()) + " save dump " + shellQuote(saved("first.profile")));
     ASSERT_EQ(dump.status, 0) << dump.err;
-    for (const char* text : {"\"kind\":\"profile\"", "\"coins\":3", "\"name\":\"coin\"", "\"name\":\"chest\"",
+    for (const char* text : {"\"kind\":\"profile\"", "\"coins\":3", "\"name\":\"chest\"",
+                             "\"name\":\"coin\",\"mask\":\"0x40020800\",\"visible\":false,\"active\":false",
+                             "\"game_revision\":0,\"game_version\":\"Dev\"",
                              "\"name\":\"item_coin\",\"count\":3",
                              "\"found[]\":{\"2\":\"key\"}", "\"find_note\":{\"state\":\"disabled\"",
                              "\"name\":\"chest_open\"", "\"function\":\"startup.later\"",
