@@ -156,17 +156,6 @@ const char* slotState(const LayerSlot& slot) {
     return slot.state == kSlotOpening ? "opening" : slot.state == kSlotClosing ? "closing" : "idle";
 }
 
-const char* stateName(int32_t state) {
-    switch (state) {
-    case TaskDisabled: return "disabled";
-    case TaskEnabled: return "enabled";
-    case TaskCompleted: return "completed";
-    case TaskIgnored: return "ignored";
-    case TaskExecuted: return "executed";
-    default: return "?";
-    }
-}
-
 std::vector<std::string> stackLines(const MEngine& engine) {
     const MNavigation& n = *engine.navigation;
     static const char* const transitions[] = {"", " (fading in)", " (fading out)", " (switching)"};
@@ -193,10 +182,10 @@ std::vector<std::string> stackLines(const MEngine& engine) {
 std::vector<std::string> taskLines(MScene& scene) {
     std::vector<std::string> lines{textf("tasks of +%s", nameOf(&scene))};
     auto describe = [&lines](const ScriptTask* task, const char* indent) {
-        std::string line = textf("%s@%s %s", indent, task->name ? task->name->text : "?", stateName(task->state));
+        std::string line = textf("%s@%s %s", indent, task->name ? task->name->text : "?", taskStateText(task->state));
         if (task->blocker)
             line += textf(", blocked by @%s (%s)", task->blocker->name ? task->blocker->name->text : "?",
-                           stateName(task->blocker->state));
+                           taskStateText(task->blocker->state));
         lines.push_back(line);
     };
     for (ScriptTask* task : scene.scope.tasks) {

@@ -30,17 +30,6 @@ bool solvedSince(const ScriptTask& task) {
     return task.state == TaskCompleted && task.baselineState != TaskCompleted;
 }
 
-const char* stateText(int32_t state) {
-    switch (state) {
-    case TaskDisabled: return "disabled";
-    case TaskEnabled: return "enabled";
-    case TaskCompleted: return "completed";
-    case TaskIgnored: return "ignored";
-    case TaskExecuted: return "executed";
-    default: return "unknown";
-    }
-}
-
 MElement* elementNamed(const MScene& scene, Symbol* name) {
     for (MElement* element : scene.elements)
         if (element->name == name)
@@ -82,7 +71,7 @@ std::string taskLost(MScene& scene, const KeptThing& kept, Symbol* now, Symbol* 
     std::string thing = renamedThing(RenameKind::Task, kept.name);
     if (kept.element)
         thing += std::string(" for $") + kept.element->text;
-    return "loses " + thing + ": solved in the save, " + stateText(task->state) + " after the load";
+    return "loses " + thing + ": solved in the save, " + taskStateText(task->state) + " after the load";
 }
 
 std::string elementLost(const MScene& scene, const KeptThing& kept, Symbol* now) {

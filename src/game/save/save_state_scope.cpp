@@ -355,17 +355,6 @@ bool delayedCallsSection(SaveStream& s, Scope* scope) {
     return true;
 }
 
-const char* taskStateText(int32_t state) {
-    switch (state) {
-    case TaskDisabled: return "disabled";
-    case TaskEnabled: return "enabled";
-    case TaskCompleted: return "completed";
-    case TaskIgnored: return "ignored";
-    case TaskExecuted: return "executed";
-    default: return "unknown";
-    }
-}
-
 bool subTaskSection(SaveStream& s, ScriptTask* task) {
     if (s.writing()) {
         if (task->instances) {

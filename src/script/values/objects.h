@@ -39,6 +39,18 @@ enum TaskState : int32_t {
     TaskExecuted = 9,
 };
 
+// A task state as listings, the inspector and proofs name it.
+inline const char* taskStateText(int32_t state) {
+    switch (state) {
+    case TaskDisabled: return "disabled";
+    case TaskEnabled: return "enabled";
+    case TaskCompleted: return "completed";
+    case TaskIgnored: return "ignored";
+    case TaskExecuted: return "executed";
+    default: return "unknown";
+    }
+}
+
 // What all instances of one declared task share.
 struct TaskDescription {
     NodeRef declaration; // the task or action statement
