@@ -492,9 +492,11 @@ bool writePicture(const Picture& picture, const std::string& path) {
     return written;
 }
 
-bool runDriven(HeadlessDriver& driver, bool streaming) {
+bool runDriven(HeadlessDriver& driver, bool streaming, bool readAloud) {
     MApplication app;
     app.build.streaming = streaming;
+    if (readAloud)
+        app.readAloud.turnOnForRun();
     app.chooseIdentity();
     app.driver = &driver;
     app.frameClock = &driver;
