@@ -7,15 +7,21 @@
 
 namespace glint {
 
+namespace {
+
+// Line ends and tabs inside a text become spaces, so that each text stays
+// one line and the tab before the language stays the only one.
 std::string speechLogLine(const std::string& text, const std::string& language) {
     std::string line = text;
     for (char& c : line)
-        if (c == '\n' || c == '\r')
+        if (c == '\n' || c == '\r' || c == '\t')
             c = ' ';
     if (!language.empty())
         line += "\t" + language;
     return line + "\n";
 }
+
+} // namespace
 
 KSpeech::KSpeech() {
     if (const char* path = std::getenv("GLINT_SPEECH_LOG"))

@@ -33,8 +33,4 @@ private:
     std::unique_ptr<SpeechVoice> voice_;
 };
 
-// What a speech log line holds for a text: line ends inside it become
-// spaces, so that each text stays one line.
-std::string speechLogLine(const std::string& text, const std::string& language);
-
 } // namespace glint
