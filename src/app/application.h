@@ -8,6 +8,7 @@
 #include "resource/config/game_settings.h"
 #include "app/input/input_state.h"
 #include "app/options/options.h"
+#include "app/read_aloud/read_aloud.h"
 #include "game/properties/game_properties.h"
 #include "game/save/save_writer.h"
 #include "resource/config/configuration.h"
@@ -102,6 +103,9 @@ public:
     OptionCells options;
     GameProperties gameProperties;
     PlatformSettings platform;
+    // Says what the player points at and finds when the player wants it;
+    // the one way in for every feature that speaks is readAloud.speak.
+    MReadAloud readAloud{options.readAloud};
     // PARAM0 to PARAM9: numbers (or none) survive a restart.
     Value carried[kCarriedValues];
     InputLevels input;

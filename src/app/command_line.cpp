@@ -6,12 +6,12 @@
 namespace glint {
 
 const char* const kPlayerUsage =
-    "usage: glint [GAME_DIR] [-streaming] [--dev] [--headless [--frames N] [--frame-ms MS] [--input FILE] "
-    "[--shot FRAME:PATH]...]\n       glint check GAME_DIR [--strict]\n       glint prove GAME_DIR [--input FILE] [--steps N] "
-    "[--shots DIR] [--saves] [--verbose]\n       glint --help | --version";
+    "usage: glint [GAME_DIR] [-streaming] [--dev] [--read-aloud] [--headless [--frames N] [--frame-ms MS] "
+    "[--input FILE] [--shot FRAME:PATH]...]\n       glint check GAME_DIR [--strict]\n       glint prove GAME_DIR "
+    "[--input FILE] [--steps N] [--shots DIR] [--saves] [--verbose] [--read-aloud]\n       glint --help | --version";
 
 const char* const kProveUsage =
-    "usage: glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--verbose]\n"
+    "usage: glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--verbose] [--read-aloud]\n"
     "       glint prove NEW_GAME_DIR --saves-from OLD_GAME_DIR [--input FILE] [--every N] [--steps N] [--verbose]";
 
 namespace {
@@ -61,6 +61,8 @@ bool parsePlayerArguments(const std::vector<std::string>& arguments, PlayerOptio
             options.streaming = true;
         } else if (argument == "--dev") {
             options.dev = true;
+        } else if (argument == "--read-aloud") {
+            options.readAloud = true;
         } else if (argument == "--headless") {
             options.headless = true;
         } else if (argument == "--frames" || argument == "--frame-ms") {
@@ -130,6 +132,8 @@ bool parseProveArguments(const std::vector<std::string>& arguments, ProveOptions
             everyGiven = true;
         } else if (argument == "--verbose") {
             options.verbose = true;
+        } else if (argument == "--read-aloud") {
+            options.player.readAloud = true;
         } else if (argument == "--steps") {
             const std::string& text = arguments[++i];
             if (!positiveNumber(text, options.steps)) {

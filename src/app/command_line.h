@@ -1,8 +1,8 @@
 // The player's command line:
-//   glint [GAME_DIR] [-streaming] [--dev] [--headless [--frames N] [--frame-ms MS]
+//   glint [GAME_DIR] [-streaming] [--dev] [--read-aloud] [--headless [--frames N] [--frame-ms MS]
 //         [--input FILE] [--shot FRAME:PATH]...]
 //   glint check GAME_DIR
-//   glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--verbose]
+//   glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--verbose] [--read-aloud]
 //   glint prove NEW_GAME_DIR --saves-from OLD_GAME_DIR [--input FILE] [--every N] [--steps N] [--verbose]
 //   glint --help | --version
 #pragma once
@@ -21,6 +21,7 @@ struct PlayerOptions {
     std::string gameDir; // empty: the folder of the executable
     bool streaming = false;
     bool dev = false; // the author's live loop: reload, inspector, console
+    bool readAloud = false; // read-aloud on for this run, whatever options.cfg says
     bool headless = false;
     int frames = 0;      // 0: until the game quits
     int frameMs = 10;

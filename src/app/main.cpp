@@ -93,7 +93,7 @@ std::unique_ptr<HeadlessDriver> makeDriver(const PlayerOptions& options) {
     return std::make_unique<HeadlessDriver>(options, std::move(inputs));
 }
 
-// glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--verbose]
+// glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--verbose] [--read-aloud]
 // glint prove NEW_GAME_DIR --saves-from OLD_GAME_DIR [--input FILE] [--every N] [--steps N] [--verbose]
 int runProve(int argc, char** argv) {
     ProveOptions options;
@@ -120,7 +120,7 @@ int runProve(int argc, char** argv) {
     resourceMountArchive(resolveDataPath("data.pak"));
     // The same game proves the same way every time.
     seedRandomWith(1);
-    if (!runDriven(driver, options.player.streaming)) {
+    if (!runDriven(driver, options.player.streaming, std::string(), options.player.readAloud)) {
         std::fputs("glint: the game window could not be created\n", stderr);
         return 1;
     }
@@ -178,9 +178,11 @@ int endRun(PlayerRun& run, bool ran) {
 } // namespace
 
 // For sanitized builds: the GL driver and its compiler keep memory for the
-// life of the process.
+// life of the process, and the speech service's library (through GLib)
+// the reason it gives when it finds no service.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libLLVM\nleak:swrast_dri\nleak:libgallium\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\nleak:libSDL2\n";
+    return "leak:libLLVM\nleak:swrast_dri\nleak:libgallium\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\nleak:libSDL2\n"
+           "leak:libglib-2.0\n";
 }
 
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
@@ -224,6 +226,8 @@ int main(int argc, char** argv) {
     run->app = std::make_unique<MApplication>();
     MApplication& app = *run->app;
     app.build.streaming = options.streaming;
+    if (options.readAloud)
+        app.readAloud.turnOnForRun();
     app.chooseIdentity();
     // The player's log stays beside the saves, where a player who reports a
     // problem finds it.

@@ -15,13 +15,14 @@ TEST(CommandLine, ReadsTheGameFolderAndTheHeadlessOptions) {
     PlayerOptions options;
     std::string error;
     ASSERT_TRUE(parse({"games/demo", "--headless", "--frames", "120", "--frame-ms", "16", "--shot", "60:a.png",
-                       "--shot", "70:b:c.png", "-streaming", "--dev"},
+                       "--shot", "70:b:c.png", "-streaming", "--dev", "--read-aloud"},
                       options, error))
         << error;
     EXPECT_EQ(options.gameDir, "games/demo");
     EXPECT_TRUE(options.headless);
     EXPECT_TRUE(options.streaming);
     EXPECT_TRUE(options.dev);
+    EXPECT_TRUE(options.readAloud);
     EXPECT_EQ(options.frames, 120);
     EXPECT_EQ(options.frameMs, 16);
     ASSERT_EQ(options.shots.size(), 2u);

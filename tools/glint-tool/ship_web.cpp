@@ -36,6 +36,8 @@ const PageText kPageTexts[] = {
     {"web_player_failed", "Could not load glint.js"},
     {"web_stopped", "The game stopped: %"},
     {"web_ended", "The game has ended. Reload the page to play again."},
+    {"web_needs_javascript", "This game needs JavaScript, which this browser does not offer or has turned off."},
+    {"web_typing", "Text for the game"},
 };
 
 bool holdsEngine(const fs::path& folder) {

@@ -498,9 +498,11 @@ void holdDisplay() {
         logMessage("System: the display could not be held open (%s)", SDL_GetError());
 }
 
-bool runDriven(HeadlessDriver& driver, bool streaming, const std::string& userFolder) {
+bool runDriven(HeadlessDriver& driver, bool streaming, const std::string& userFolder, bool readAloud) {
     MApplication app;
     app.build.streaming = streaming;
+    if (readAloud)
+        app.readAloud.turnOnForRun();
     app.chooseIdentity();
     if (!userFolder.empty())
         app.userFolder = userFolder;

@@ -120,7 +120,8 @@ void holdDisplay();
 // Plays the game in this process with the driver as its clock, its input
 // and the target of its save and load verbs, as a headless run does; false
 // when the window could not be made. A userFolder given replaces the
-// player's per-user folder.
-bool runDriven(HeadlessDriver& driver, bool streaming = false, const std::string& userFolder = std::string());
+// player's per-user folder; readAloud turns read-aloud on for the run.
+bool runDriven(HeadlessDriver& driver, bool streaming = false, const std::string& userFolder = std::string(),
+               bool readAloud = false);
 
 } // namespace glint

@@ -34,7 +34,7 @@ double numberOption(const Value& value) {
 struct OptionKey {
     const char* key;
     Value OptionCells::*cell;
-    bool PlatformSettings::*available;
+    bool PlatformSettings::*available; // null: always offered
     int maximum; // integer options clamp to 0..maximum; 0 marks a volume
 };
 
@@ -46,12 +46,13 @@ constexpr OptionKey kOptionKeys[] = {
     {"ambient", &OptionCells::ambientVolume, &PlatformSettings::ambientVolumeEnabled, 0},
     {"sfx", &OptionCells::soundVolume, &PlatformSettings::soundVolumeEnabled, 0},
     {"voice", &OptionCells::voiceVolume, &PlatformSettings::voiceVolumeEnabled, 0},
+    {"read_aloud", &OptionCells::readAloud, nullptr, 1},
 };
 
 void applyOptionLine(OptionCells& cells, const PlatformSettings& platform, const std::string& key,
                      const char* value) {
     for (const OptionKey& option : kOptionKeys) {
-        if (key != option.key || !(platform.*option.available))
+        if (key != option.key || (option.available && !(platform.*option.available)))
             continue;
         double parsed = option.maximum ? std::clamp(parseInt(value), 0, option.maximum)
                                        : std::clamp(parseNumber(value), 0.0f, 1.0f);
@@ -79,6 +80,7 @@ void OptionCells::bind(Scope& global) {
         {sym::Option_ambient_volume(), &ambientVolume},
         {sym::Option_sound_volume(), &soundVolume},
         {sym::Option_voice_volume(), &voiceVolume},
+        {sym::Option_read_aloud(), &readAloud},
         {sym::Screen_width(), &screenWidth},
         {sym::Screen_height(), &screenHeight},
         {sym::Actual_screen_width(), &actualScreenWidth},
@@ -144,13 +146,17 @@ void saveOptions(const OptionCells& cells, const std::string& folder) {
     char text[512];
     int length = std::snprintf(text, sizeof text,
                                "fullscreen=%d\r\naspectratio=%d\r\nhardware_cursor=%d\r\n"
-                               "music=%.3f\r\nambient=%.3f\r\nsfx=%.3f\r\nvoice=%.3f\r\n",
+                               "music=%.3f\r\nambient=%.3f\r\nsfx=%.3f\r\nvoice=%.3f\r\nread_aloud=%d\r\n",
                                roundedOption(cells.fullscreenMode), roundedOption(cells.aspectRatio),
                                roundedOption(cells.hardwareCursor), numberOption(cells.musicVolume),
                                numberOption(cells.ambientVolume), numberOption(cells.soundVolume),
-                               numberOption(cells.voiceVolume));
+                               numberOption(cells.voiceVolume), readAloudWanted(cells) ? 1 : 0);
     if (length > 0 && static_cast<size_t>(length) < sizeof text)
         replaceFileDurably(optionsPath(folder), text, static_cast<size_t>(length));
+}
+
+bool readAloudWanted(const OptionCells& cells) {
+    return cells.readAloud.isNumber() && cells.readAloud.number > 0.5;
 }
 
 bool fullscreenWanted(const OptionCells& cells, const PlatformSettings& platform) {

@@ -25,6 +25,7 @@ struct OptionCells {
     Value ambientVolume = Value::fromNumber(0.7f);      // Option_ambient_volume
     Value soundVolume = Value::fromNumber(0.7f);        // Option_sound_volume
     Value voiceVolume = Value::fromNumber(0.7f);        // Option_voice_volume
+    Value readAloud = Value::fromNumber(0);             // Option_read_aloud
     Value screenWidth, screenHeight;                    // Screen_width, Screen_height
     Value actualScreenWidth, actualScreenHeight;        // Actual_screen_width, _height
     Value desktopWidth, desktopHeight;                  // Desktop_width, Desktop_height
@@ -64,7 +65,7 @@ struct PlatformSettings {
 // option is available; then the forced settings apply.
 void loadOptions(OptionCells& cells, PlatformSettings& platform, const std::string& folder,
                  const GameSettings& settings, bool touch);
-// Writes the seven option lines; nothing happens when the file cannot be made.
+// Writes the option lines; nothing happens when the file cannot be made.
 void saveOptions(const OptionCells& cells, const std::string& folder);
 // Reads the streaming configuration at path into the platform settings
 // (the availability flags, forced settings, pointer shapes and splash
@@ -72,6 +73,7 @@ void saveOptions(const OptionCells& cells, const std::string& folder);
 void readStreamingConfig(PlatformSettings& platform, const char* path);
 
 // The derived settings.
+bool readAloudWanted(const OptionCells& cells);
 bool fullscreenWanted(const OptionCells& cells, const PlatformSettings& platform);
 int aspectModeInForce(const OptionCells& cells, const PlatformSettings& platform);
 bool systemCursorUsed(const OptionCells& cells, const PlatformSettings& platform);

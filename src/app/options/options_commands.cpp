@@ -63,6 +63,13 @@ uint32_t commandSetVoiceVolume(Value* args, int) {
     return 0;
 }
 
+// Stored as given, as the volumes are: read-aloud is on above one half.
+uint32_t commandSetReadAloud(Value* args, int) {
+    if (served)
+        served->options.readAloud = Value::fromNumber(args[0].isNumber() ? args[0].number : 0);
+    return 0;
+}
+
 uint32_t commandCheckFullscreenMode(Value*, int) {
     if (served)
         applyFullscreenOption(served->options, served->platform, served->window());
@@ -94,6 +101,7 @@ void registerOptionCommands(MApplication* app) {
     registerCommand("set_option_ambient_volume", commandSetAmbientVolume, 1, 0);
     registerCommand("set_option_sound_volume", commandSetSoundVolume, 1, 0);
     registerCommand("set_option_voice_volume", commandSetVoiceVolume, 1, 0);
+    registerCommand("set_option_read_aloud", commandSetReadAloud, 1, 0);
     registerCommand("check_fullscreen_mode", commandCheckFullscreenMode, 0, 0);
     registerCommand("load_options", commandLoadOptions, 0, 0);
     registerCommand("save_options", commandSaveOptions, 0, 0);

@@ -1,4 +1,5 @@
-// The scripts' options screen: set_option_* write the option cells,
+// The scripts' options screen: set_option_* write the option cells (the
+// display, the volumes and read-aloud),
 // check_fullscreen_mode applies the full-screen option now, load_options and
 // save_options read and write "options.cfg".
 #pragma once

@@ -109,6 +109,7 @@ MEngine::~MEngine() {
     registerHintCommands(nullptr);
     registerGamePropertyCommands(nullptr);
     registerOptionCommands(nullptr);
+    connectReadAloud(false);
     registerFileCommands(nullptr);
     if (current == this)
         current = nullptr;
@@ -161,6 +162,7 @@ void MEngine::initialize() {
     registerParticleCommands();
     registerGamePropertyCommands(&app.gameProperties);
     registerOptionCommands(&app);
+    connectReadAloud(true);
     fileFolders = {dataPath(), app.userFolder};
     registerFileCommands(&fileFolders);
     createProfiles();

@@ -252,6 +252,11 @@ private:
     // before the script passes, unhandled clicks and the tooltip after.
     void updatePointer();
     void finishPointerTick();
+    // Read-aloud's part (engine_read_aloud.cpp): the commands and the
+    // inventory's word of each item put in, and, once a hidden-object scene
+    // has become the play scene, the objects still to find.
+    void connectReadAloud(bool connected);
+    void announceHiddenObjects();
     void serveMainMenuRequest();
     // The profiles with their commands, and the save request of tick step
     // 2 with the rest an autosave waits for (engine_profiles.cpp).
@@ -285,6 +290,7 @@ private:
     struct {
         float x = 0, y = 0;
     } tooltipAt_; // where the pointer's tooltip is drawn
+    const MScene* announcedScene_ = nullptr; // the play scene read-aloud last heard of
     std::unique_ptr<RunHandover> nextRun_;    // asked for by this run
     std::unique_ptr<RunHandover> handedOver_; // given to this run, until it plays
 

@@ -49,7 +49,9 @@ void MEngine::updatePointer() {
 
 void MEngine::finishPointerTick() {
     pointer.serveUnhandled(waiting, script_->pointer.handled);
-    pointer.advanceTooltip(pointer.tooltipText(app.settings.mergeTextKeyAndText));
+    const std::string tooltip = pointer.tooltipText(app.settings.mergeTextKeyAndText);
+    app.readAloud.hover(tooltip);
+    pointer.advanceTooltip(tooltip);
 }
 
 Symbol* MEngine::currentLook() const {

@@ -57,6 +57,7 @@ void MEngine::gameTick() {
         updatePointer();
         runTickPasses();
         finishPointerTick();
+        announceHiddenObjects();
         inventory->tick();
         presentAlert();
     }

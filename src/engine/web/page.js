@@ -27,6 +27,7 @@
   var notice = document.getElementById('notice');
   var canvas = document.getElementById('canvas');
   var entry = document.getElementById('entry');
+  var spoken = document.getElementById('spoken');
   var texts = document.getElementById('texts');
 
   // A text of the page in the game's language, as glint-tool wrote it into
@@ -102,14 +103,19 @@
     state.download = {received: received, total: total};
     bar.hidden = false;
     if (total > 0 && received <= total) {
+      var percent = (100 * received / total).toFixed(1);
       bar.className = '';
-      fill.style.width = (100 * received / total).toFixed(1) + '%';
+      fill.style.width = percent + '%';
       say(text('web_loading_part', megabytes(received), megabytes(total)));
+      bar.setAttribute('aria-valuenow', percent);
     } else {
-      // No length, or a compressed one that the bytes outgrow.
+      // No length, or a compressed one that the bytes outgrow: a bar
+      // without a value, which assistive technology calls busy.
       bar.className = 'unknown';
       say(text('web_loading_amount', megabytes(received)));
+      bar.removeAttribute('aria-valuenow');
     }
+    bar.setAttribute('aria-valuetext', statusLine.textContent);
   }
 
   // A count glint-tool wrote into the page; null for a page made by hand.
@@ -510,6 +516,26 @@
   entry.addEventListener('input', entryChanged);
   entry.addEventListener('keydown', entryKey);
 
+  // --- read-aloud ---------------------------------------------------------
+  // The engine's voice (speech_web.cpp): the live region takes each text,
+  // so that a screen reader says it where the browser's synthesis is off,
+  // and the synthesis says it, cutting off the text before. True when the
+  // browser has a synthesis to say it with.
+  function speak(said, language) {
+    // Emptied first: the same text twice is news to a screen reader too.
+    spoken.textContent = '';
+    spoken.textContent = said;
+    var synthesis = window.speechSynthesis;
+    if (!synthesis || typeof SpeechSynthesisUtterance !== 'function')
+      return false;
+    var utterance = new SpeechSynthesisUtterance(said);
+    if (language)
+      utterance.lang = language.replace(/_/g, '-');
+    synthesis.cancel();
+    synthesis.speak(utterance);
+    return true;
+  }
+
   // Browsers start sound only from a user's gesture: the context is made
   // here and handed to SDL, which takes one it finds over making its own.
   function startAudio() {
@@ -590,6 +616,7 @@
       glintStore: {changed: storeChanges, outcome: writtenOutcome},
       glintFirstFrame: function () { state.firstFrameMs = performance.now(); },
       glintTextEntry: {show: showEntry},
+      glintSpeech: {say: speak},
       onExit: function (status) {
         showEntry(false);
         state.exitCode = status;

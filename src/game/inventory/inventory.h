@@ -95,6 +95,9 @@ struct InventoryHooks {
     void (*finishPicksOf)(InventoryItem& item) = nullptr;
     void (*stepPicking)() = nullptr;
     bool (*pickingCarriesLooseItem)() = nullptr;
+    // A count change gave the player more pieces of the item (a find, a
+    // pick_item, a replacement): it was put in the inventory.
+    void (*itemPutIn)(InventoryItem& item) = nullptr;
 };
 
 class MInventory {

@@ -14,9 +14,12 @@ void MInventory::changeCount(InventoryItem& item, int32_t countDelta, int32_t us
     const int64_t used = std::clamp<int64_t>(int64_t{item.usedCount} + usedDelta, 0, std::max(item.totalCount, 0));
     item.usedCount = static_cast<int32_t>(used);
     const int64_t room = std::max<int64_t>(int64_t{item.totalCount} - item.usedCount, 0);
+    const int32_t before = item.count;
     item.count = static_cast<int32_t>(std::clamp<int64_t>(int64_t{item.count} + countDelta, 0, room));
     if (item.hasPieces()) {
         addItem(item, index);
+        if (item.count > before && hooks.itemPutIn)
+            hooks.itemPutIn(item);
         return;
     }
     if (takenItem() == &item)

@@ -208,18 +208,20 @@ std::string MPointer::tooltipText(bool mergeKeyAndText) const {
         return inventory->itemTooltip(*hoverItem);
     for (const HoverTarget* target : {&hoverUse, &hoverClick, &hoverLook}) {
         const MElement* element = target->task ? taskElement(*target->task) : nullptr;
-        if (!element)
-            continue;
-        const char* key = stringMember(*element, sym::tooltip_key());
-        const char* localized = key ? localizedText(intern(key)) : nullptr;
-        const char* plain = stringMember(*element, sym::tooltip_text());
-        std::string text = localized ? localized : "";
-        if (plain)
-            text = mergeKeyAndText ? text + plain : std::string(plain);
-        if (!text.empty())
+        if (std::string text = element ? elementTooltip(*element, mergeKeyAndText) : ""; !text.empty())
             return text;
     }
     return {};
+}
+
+std::string elementTooltip(const MElement& element, bool mergeKeyAndText) {
+    const char* key = stringMember(element, sym::tooltip_key());
+    const char* localized = key ? localizedText(intern(key)) : nullptr;
+    const char* plain = stringMember(element, sym::tooltip_text());
+    std::string text = localized ? localized : "";
+    if (plain)
+        text = mergeKeyAndText ? text + plain : std::string(plain);
+    return text;
 }
 
 float MPointer::advanceTooltip(const std::string& text) {

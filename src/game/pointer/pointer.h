@@ -154,5 +154,8 @@ private:
 
 // A task's element when it is a scene element.
 MElement* taskElement(const ScriptTask& task);
+// What an element's tooltip says: the localized "tooltip_key", then its
+// "tooltip_text", appended when mergeKeyAndText is set, else in its place.
+std::string elementTooltip(const MElement& element, bool mergeKeyAndText);
 
 } // namespace glint

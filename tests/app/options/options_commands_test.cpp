@@ -21,7 +21,7 @@ struct OptionCommands : EngineFixture {
                  "  set_option_fullscreen_mode 1.6\n  set_option_aspect_ratio 0.5\n"
                  "  set_option_hardware_cursor 0.4\n  set_option_music_volume 0.25\n"
                  "  set_option_ambient_volume loud\n  set_option_sound_volume 1.5\n"
-                 "  set_option_voice_volume -0.5\n  save_options\n"
+                 "  set_option_voice_volume -0.5\n  set_option_read_aloud 0.6\n  save_options\n"
                  "}\n"
                  "fun reload {\n  load_options\n}\n"
                  "fun windowed {\n  set ##Option_fullscreen_mode 0\n  check_fullscreen_mode\n}\n");
@@ -38,7 +38,7 @@ TEST_F(OptionCommands, SettersStoreRoundedValuesAndVolumesAsGiven) {
     EXPECT_EQ(app->options.fullscreenMode.number, 0);
     run("choose");
     EXPECT_EQ(saved(), "fullscreen=2\r\naspectratio=1\r\nhardware_cursor=0\r\n"
-                       "music=0.250\r\nambient=0.000\r\nsfx=1.500\r\nvoice=-0.500\r\n");
+                       "music=0.250\r\nambient=0.000\r\nsfx=1.500\r\nvoice=-0.500\r\nread_aloud=1\r\n");
     // Reading clamps what the setters did not.
     writeFile(game / "user/options.cfg", "fullscreen=0\r\nsfx=1.500\r\n");
     run("reload");
