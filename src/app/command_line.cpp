@@ -8,10 +8,10 @@ namespace glint {
 const char* const kPlayerUsage =
     "usage: glint [GAME_DIR] [-streaming] [--dev] [--headless [--frames N] [--frame-ms MS] [--input FILE] "
     "[--shot FRAME:PATH]...]\n       glint check GAME_DIR [--strict]\n       glint prove GAME_DIR [--input FILE] [--steps N] "
-    "[--shots DIR] [--saves] [--verbose]\n       glint --help | --version";
+    "[--shots DIR] [--saves] [--keys] [--verbose]\n       glint --help | --version";
 
 const char* const kProveUsage =
-    "usage: glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--verbose]";
+    "usage: glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--keys] [--verbose]";
 
 namespace {
 
@@ -116,6 +116,8 @@ bool parseProveArguments(const std::vector<std::string>& arguments, ProveOptions
             options.shotsDir = arguments[++i];
         } else if (argument == "--saves") {
             options.saves = true;
+        } else if (argument == "--keys") {
+            options.keys = true;
         } else if (argument == "--verbose") {
             options.verbose = true;
         } else if (argument == "--steps") {

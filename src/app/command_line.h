@@ -34,6 +34,7 @@ struct ProveOptions {
     std::string shotsDir; // empty: no shots
     bool saves = false;   // every step's game saved, loaded into a fresh run and compared
     bool verbose = false; // the engine's log after a proof that succeeds too
+    bool keys = false;    // every step by key presses alone, with no pointer event
 };
 
 extern const char* const kProveUsage;

@@ -1,6 +1,7 @@
 #include "input_state.h"
 
 #include "engine/window/game_window.h"
+#include "engine/window/gamepads.h"
 #include "engine/window/key_map.h"
 #include "engine/window/key_state.h"
 
@@ -57,6 +58,17 @@ bool InputEdges::consumeClick() {
     return true;
 }
 
+bool InputEdges::keyClickPressed() const {
+    return keyPressed[kReturnKey] || keyPressed[kSpaceKey] || keyPressed[kPadSlot + kPadA];
+}
+
+bool InputEdges::consumeKeyClick() {
+    if (!keyClickPressed())
+        return false;
+    keyPressed[kReturnKey] = keyPressed[kSpaceKey] = keyPressed[kPadSlot + kPadA] = 0;
+    return true;
+}
+
 int16_t pointerGameCoordinate(int client, float offset, float scale) {
     auto units = static_cast<int32_t>((static_cast<float>(client) - offset) * scale);
     return static_cast<int16_t>(static_cast<uint16_t>(units));
@@ -66,6 +78,12 @@ InputReading readPlatformInput(KGameWindow* window) {
     InputReading reading;
     for (int code = 0; code < kKeySlots; ++code)
         reading.keys[code] = engineKeyDown(code);
+    if (window) {
+        for (int button = 0; button < kPadButtons; ++button)
+            reading.keys[kPadSlot + button] = window->gamepads().buttonDown(button);
+        for (int direction = 0; direction < kStickDirections; ++direction)
+            reading.keys[kStickSlot + direction] = window->gamepads().stickPushed(direction);
+    }
     // Both latches are taken, whichever device pressed.
     const bool mousePress = pointerButtonDown(0);
     const bool fingerPress = window && window->takeFingerPress();
@@ -93,12 +111,15 @@ void applyInputReading(InputLevels& levels, InputEdges* engine, const InputReadi
     if (engine && (x != levels.pointerX || y != levels.pointerY)) {
         engine->pointerX = x;
         engine->pointerY = y;
+        engine->pointerUsed = true;
     }
     levels.pointerX = x;
     levels.pointerY = y;
     if (engine)
         engine->fingerInput = reading.fingerInput;
     for (int i = 0; i < kButtonSlots; ++i) {
+        if (engine && reading.buttons[i] && !levels.buttonPrev[i])
+            engine->pointerUsed = true;
         levels.buttonCur[i] = reading.buttons[i];
         if (engine)
             applyTransition(reading.buttons[i], levels.buttonPrev[i], engine->buttonPressed[i],

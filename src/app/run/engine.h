@@ -27,8 +27,10 @@
 
 namespace glint {
 
+class DevCanvas;
 class KTexture;
 class MApplication;
+class MFocus;
 class MHints;
 class MInventory;
 class MPicking;
@@ -212,6 +214,7 @@ public:
     std::unique_ptr<MHints> hints;             // from initialisation on
     std::unique_ptr<MSoundPlayer> soundPlayer; // from initialisation on
     std::unique_ptr<MProfiles> profiles;       // from initialisation on
+    std::unique_ptr<MFocus> focus;             // from initialisation on: play by keys and gamepads
     PulseCurve pulseCurve; // found objects pulse by it
     MTexture* splash[kSplashSlots] = {};
     KTexture* plainWhite = nullptr; // solid fills before the interface images exist
@@ -246,6 +249,12 @@ private:
     // before the script passes, unhandled clicks and the tooltip after.
     void updatePointer();
     void finishPointerTick();
+    // Before the pointer reads its input (engine_focus.cpp): the keys and
+    // gamepad buttons of the tick step the focus, which places the pointer
+    // and presses for it; and the focus outline, and every usable hotspot
+    // while the player holds the key that shows them.
+    void stepFocus();
+    void drawFocus();
     void serveMainMenuRequest();
     // The profiles with their commands, and the save request of tick step
     // 2 with the rest an autosave waits for (engine_profiles.cpp).
@@ -284,6 +293,8 @@ private:
     std::unique_ptr<NavigationHost> navigationHost_;
     SceneTextCache sceneTexts_;
     std::unique_ptr<KTexture> ownWhite_;
+    bool keyClickHeld_ = false; // the focus pressed the button last tick
+    std::unique_ptr<DevCanvas> outlineCanvas_;
 };
 
 class MElement;

@@ -9,6 +9,7 @@
 
 #include "engine/render/quad_batch.h"
 #include "engine/system/numbers.h"
+#include "game/focus/focus.h"
 #include "game/inventory/inventory.h"
 #include "game/tooltip.h"
 #include "scene/elements/element.h"
@@ -49,7 +50,9 @@ void MEngine::updatePointer() {
 
 void MEngine::finishPointerTick() {
     pointer.serveUnhandled(waiting, script_->pointer.handled);
-    pointer.advanceTooltip(pointer.tooltipText(app.settings.mergeTextKeyAndText));
+    const std::string tooltip = pointer.tooltipText(app.settings.mergeTextKeyAndText);
+    pointer.advanceTooltip(tooltip);
+    focus->announce(tooltip);
 }
 
 Symbol* MEngine::currentLook() const {

@@ -43,4 +43,20 @@ TEST(DemoProve, EverySaveComesBackOnTheWayToTheEnding) {
     EXPECT_TRUE(std::regex_search(result.out, std::regex("\\nfinished in [0-9]+ steps\\n$"))) << result.out;
 }
 
+// By keys alone from the room on: every step is key presses through the
+// focus, each line naming them, and the game is still finished.
+TEST(DemoProve, FinishesTheGameByKeysAlone) {
+    TempDir home;
+    const std::filesystem::path demo = sourceDir() / "games" / "demo";
+    CommandResult result = runCommand("XDG_DATA_HOME=" + shellQuote(home.str()) + " " + shellQuote(playerPath()) +
+                                      " prove " + shellQuote(demo.string()) + " --keys --input " +
+                                      shellQuote((demo / "prove_start.txt").string()));
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(std::regex_search(result.out, std::regex("\\nfinished in [0-9]+ steps\\n$"))) << result.out;
+    EXPECT_TRUE(std::regex_search(result.out, std::regex(" in study: [a-z_]+: keys (tab |shift\\+tab )*return\\n")))
+        << result.out;
+    EXPECT_EQ(result.out.find(": click "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(" in lamp_room: fit_wick: keys "), std::string::npos) << result.out;
+}
+
 } // namespace
