@@ -429,6 +429,9 @@ HeadlessDriver::~HeadlessDriver() { detachPad(pad_); }
 // mapping.
 void HeadlessDriver::pad(const ScriptedInput& input) {
     if (!pad_) {
+        // The offscreen window never has the focus, and SDL drops what a
+        // pad does while no window of the program has it.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
             std::fprintf(stderr, "headless: no pad can be plugged in (%s)\n", SDL_GetError());
             return;

@@ -497,7 +497,7 @@ bool ProveDriver::walkKeys(MEngine& engine, int frame) {
     if (wanted < 0)
         return true;
     if (focused == wanted) {
-        pressKey(frame, "return");
+        pressKey(frame + 1, "return");
         goals_.erase(goals_.begin());
         walkPresses_ = 0;
         if (goals_.empty()) {
@@ -514,7 +514,7 @@ bool ProveDriver::walkKeys(MEngine& engine, int frame) {
     // Tab from nothing focuses the first target, Shift+Tab the last.
     const int ahead = focused < 0 ? wanted + 1 : (wanted - focused + count) % count;
     const int back = focused < 0 ? count - wanted : (focused - wanted + count) % count;
-    pressKey(frame, ahead <= back ? "tab" : "shift+tab");
+    pressKey(frame + 1, ahead <= back ? "tab" : "shift+tab");
     ++walkPresses_;
     return true;
 }

@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"ReturnFirstFocusesThenClicks", keys({"return", "return"}), {"button"}},
         KeysCase{"TabGoesRowByRow", keys({"tab", "tab", "tab", "tab", "tab", "return"}), {"hover_begin", "lamp"}},
         KeysCase{"TabWrapsRoundAfterTheItems",
-                 keys({"tab", "tab", "tab", "tab", "tab", "tab", "tab", "tab", "tab", "return"}), {"button"}},
+                 keys({"tab", "tab", "tab", "tab", "tab", "tab", "tab", "tab", "tab", "return"}),
+                 {"hover_begin", "hover_end", "button"}},
         KeysCase{"ShiftTabStepsBack", "80 key tab\n90 key tab\n100 keydown shift\n101 key tab\n103 keyup shift\n"
                                       "110 key return\n",
                  {"button"}},
@@ -59,15 +60,17 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"ArrowsStepToTheNearestThatWay", keys({"tab", "right", "down", "return"}), {"hover_begin", "lamp"}},
         KeysCase{"AnArrowWithNothingThatWayStays", keys({"tab", "up", "left", "return"}), {"button"}},
         // The key is taken by Return in its panel, carried up to the door
-        // and used there.
+        // and used there. The pointer passes the lamp on the way, and the
+        // lamp hears it as it would from a mouse.
         KeysCase{"ItemTakenAndUsedByKeys",
                  keys({"tab", "tab", "tab", "tab", "tab", "tab", "tab", "return", "up", "return"}),
-                 {"taken 0", "door", "untaken 0"}},
+                 {"hover_begin", "hover_end", "taken 0", "door", "untaken 0"}},
         KeysCase{"EscapePutsTheCarriedItemBack",
-                 keys({"tab", "tab", "tab", "tab", "tab", "tab", "tab", "return", "escape"}), {"taken 0", "untaken 1"}},
+                 keys({"tab", "tab", "tab", "tab", "tab", "tab", "tab", "return", "escape"}),
+                 {"hover_begin", "hover_end", "taken 0", "untaken 1"}},
         KeysCase{"BackspacePutsTheCarriedItemBack",
                  keys({"tab", "tab", "tab", "tab", "tab", "tab", "tab", "return", "backspace"}),
-                 {"taken 0", "untaken 1"}},
+                 {"hover_begin", "hover_end", "taken 0", "untaken 1"}},
         KeysCase{"PadStepsAndClicks", pads({"dpright", "dpright", "dpdown", "a"}), {"hover_begin", "lamp"}},
         KeysCase{"PadYGoesToTheItemsAndBPutsBack", pads({"y", "a", "b"}), {"taken 0", "untaken 1"}},
         KeysCase{"PadUsesTheKeyOnTheDoor", pads({"y", "a", "dpup", "a"}), {"taken 0", "door", "untaken 0"}}),
