@@ -92,7 +92,7 @@ std::unique_ptr<HeadlessDriver> makeDriver(const PlayerOptions& options) {
     return std::make_unique<HeadlessDriver>(options, std::move(inputs));
 }
 
-// glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--verbose]
+// glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--keys] [--verbose]
 int runProve(int argc, char** argv) {
     ProveOptions options;
     std::string error;
