@@ -268,8 +268,14 @@ FocusMove MFocus::step(const FocusKeys& keys) {
         next = at < 0 ? 0 : (at + 1) % count;
     } else if (keys.previous) {
         next = at < 0 ? count - 1 : (at + count - 1) % count;
+    } else if (at >= 0) {
+        next = nearestInDirection(order, order[at].x, order[at].y, keys.direction);
+    } else if (has_) {
+        // A focused hotspot that went away (its task done or disabled)
+        // still gives the place the arrow steps from.
+        next = nearestInDirection(order, current_.x, current_.y, keys.direction);
     } else {
-        next = at < 0 ? 0 : nearestInDirection(order, order[at].x, order[at].y, keys.direction);
+        next = 0;
     }
     return next >= 0 ? moveTo(order[next]) : move;
 }

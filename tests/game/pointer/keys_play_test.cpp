@@ -65,6 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"ItemTakenAndUsedByKeys",
                  keys({"tab", "tab", "tab", "tab", "tab", "tab", "tab", "return", "up", "return"}),
                  {"hover_begin", "hover_end", "taken 0", "door", "untaken 0"}},
+        // The key used on the door ends the door's task (another one takes
+        // the door): the next arrow steps from where the door was.
+        KeysCase{"AnArrowStepsFromATaskThatEnded",
+                 keys({"tab", "tab", "tab", "tab", "tab", "tab", "tab", "return", "up", "return", "right", "return"}),
+                 {"hover_begin", "hover_end", "taken 0", "door", "untaken 0", "hover_begin", "lamp"}},
         KeysCase{"EscapePutsTheCarriedItemBack",
                  keys({"tab", "tab", "tab", "tab", "tab", "tab", "tab", "return", "escape"}),
                  {"hover_begin", "hover_end", "taken 0", "untaken 1"}},
