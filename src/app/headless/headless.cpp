@@ -99,15 +99,27 @@ bool parseLine(int frame, const std::string& verb, std::istringstream& rest, std
         out.push_back({frame, "keydown", 0, 0, 0, input.text});
         out.push_back({frame + 1, "keyup", 0, 0, 0, input.text});
         return true;
-    } else if (verb == "pad") {
+    } else if (verb == "pad" || verb == "paddown" || verb == "padup") {
         if (!(rest >> input.text) ||
             SDL_GameControllerGetButtonFromString(input.text.c_str()) == SDL_CONTROLLER_BUTTON_INVALID) {
             problem = "unknown pad button '" + input.text + "'";
             return false;
         }
+        if (verb != "pad")
+            return out.push_back(input), true;
         out.push_back({frame, "paddown", 0, 0, 0, input.text});
         out.push_back({frame + 1, "padup", 0, 0, 0, input.text});
         return true;
+    } else if (verb == "padaxis") {
+        if (!(rest >> input.text) ||
+            SDL_GameControllerGetAxisFromString(input.text.c_str()) == SDL_CONTROLLER_AXIS_INVALID) {
+            problem = "unknown pad axis '" + input.text + "'";
+            return false;
+        }
+        if (!(rest >> input.x) || input.x < -32768 || input.x > 32767) {
+            problem = "padaxis needs a value from -32768 to 32767";
+            return false;
+        }
     } else if (verb == "text") {
         std::getline(rest >> std::ws, input.text);
         if (input.text.empty()) {
@@ -363,7 +375,7 @@ void HeadlessDriver::play(const ScriptedInput& input) {
     } else if (input.verb.rfind("touch", 0) == 0) {
         touch(input);
         return;
-    } else if (input.verb == "paddown" || input.verb == "padup") {
+    } else if (input.verb.rfind("pad", 0) == 0) {
         pad(input);
         return;
     }
@@ -449,6 +461,11 @@ void HeadlessDriver::pad(const ScriptedInput& input) {
             SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
             return;
         }
+    }
+    if (input.verb == "padaxis") {
+        const SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(input.text.c_str());
+        SDL_JoystickSetVirtualAxis(pad_, axis, static_cast<Sint16>(input.x));
+        return;
     }
     const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(input.text.c_str());
     SDL_JoystickSetVirtualButton(pad_, button, input.verb == "paddown" ? SDL_PRESSED : SDL_RELEASED);

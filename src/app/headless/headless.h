@@ -24,8 +24,9 @@ namespace glint {
 struct ScriptedInput {
     int frame = 0;
     std::string verb;              // move, down, up, key, text, focus, shot, save, load, memory, reload, wait, quit,
-                                   // touchdown, touchmove, touchup, paddown, padup
-    int x = 0, y = 0;              // move, touchdown, touchmove; down and up use button (0 left, 1 right)
+                                   // touchdown, touchmove, touchup, paddown, padup, padaxis
+    int x = 0, y = 0;              // move, touchdown, touchmove; padaxis's value in x; down and up use button
+                                   // (0 left, 1 right)
     int button = 0;
     std::string text;              // key or pad button name, text, focus state, shot path, memory label
     int finger = 0;                // touchdown, touchmove, touchup

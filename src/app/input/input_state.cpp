@@ -49,6 +49,7 @@ void InputEdges::clearAll() {
     clearEdges();
     std::memset(keyHeld, 0, sizeof keyHeld);
     std::memset(buttonHeld, 0, sizeof buttonHeld);
+    stickX = stickY = 0;
 }
 
 bool InputEdges::consumeClick() {
@@ -83,6 +84,7 @@ InputReading readPlatformInput(KGameWindow* window) {
             reading.keys[kPadSlot + button] = window->gamepads().buttonDown(button);
         for (int direction = 0; direction < kStickDirections; ++direction)
             reading.keys[kStickSlot + direction] = window->gamepads().stickPushed(direction);
+        window->gamepads().leftStick(reading.stickX, reading.stickY);
     }
     // Both latches are taken, whichever device pressed.
     const bool mousePress = pointerButtonDown(0);
@@ -115,8 +117,11 @@ void applyInputReading(InputLevels& levels, InputEdges* engine, const InputReadi
     }
     levels.pointerX = x;
     levels.pointerY = y;
-    if (engine)
+    if (engine) {
         engine->fingerInput = reading.fingerInput;
+        engine->stickX = reading.stickX;
+        engine->stickY = reading.stickY;
+    }
     for (int i = 0; i < kButtonSlots; ++i) {
         if (engine && reading.buttons[i] && !levels.buttonPrev[i])
             engine->pointerUsed = true;

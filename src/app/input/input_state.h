@@ -47,6 +47,8 @@ struct InputEdges {
     // The mouse moved or pressed, or a finger touched, since the engine
     // last looked: the keys' focus hides.
     bool pointerUsed = false;
+    // The gamepads' left stick, -1 to 1 on each axis (a level).
+    float stickX = 0, stickY = 0;
 
     // The clearing points: edges go, held levels stay.
     void clearEdges();
@@ -68,6 +70,7 @@ struct InputReading {
     bool buttons[kButtonSlots] = {};
     int16_t pointerX = 0, pointerY = 0;
     bool fingerInput = false;
+    float stickX = 0, stickY = 0;
 };
 
 // Reads the platform through the window's event state (key map, lock

@@ -254,6 +254,9 @@ private:
     // and presses for it; and the focus outline, and every usable hotspot
     // while the player holds the key that shows them.
     void stepFocus();
+    // A shoulder held: the stick moves the pointer freely (true when it did).
+    bool steerPointer();
+    int shoulderScroll();
     void drawFocus();
     void serveMainMenuRequest();
     // The profiles with their commands, and the save request of tick step
@@ -294,6 +297,7 @@ private:
     SceneTextCache sceneTexts_;
     std::unique_ptr<KTexture> ownWhite_;
     bool keyClickHeld_ = false; // the focus pressed the button last tick
+    bool stickSteered_ = false; // the stick moved the pointer during this shoulder's hold
     std::unique_ptr<DevCanvas> outlineCanvas_;
 };
 

@@ -16,12 +16,18 @@
 #include "script/symbols/symbol.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace glint {
 
 namespace {
 
-FocusDirection directionOf(const InputEdges& input, bool keys) {
+// Below this the stick rests; pushed all the way it sweeps the pointer
+// across the game's width in a second and a half (150 ticks).
+constexpr float kStickRest = 0.2f;
+constexpr float kStickSweepTicks = 150;
+
+FocusDirection directionOf(const InputEdges& input, bool keys, bool stick) {
     struct Way {
         int key, pad, stick;
         FocusDirection direction;
@@ -34,12 +40,18 @@ FocusDirection directionOf(const InputEdges& input, bool keys) {
     };
     for (const Way& way : ways)
         if ((keys && input.keyPressed[way.key]) || input.keyPressed[kPadSlot + way.pad] ||
-            input.keyPressed[kStickSlot + way.stick])
+            (stick && input.keyPressed[kStickSlot + way.stick]))
             return way.direction;
     return FocusDirection::None;
 }
 
 bool pad(const InputEdges& input, int button) { return input.keyPressed[kPadSlot + button] != 0; }
+
+bool shoulderHeld(const InputEdges& input) {
+    return input.keyHeld[kPadSlot + kPadLeftShoulder] || input.keyHeld[kPadSlot + kPadRightShoulder];
+}
+
+float beyondRest(float way) { return std::fabs(way) < kStickRest ? 0 : way; }
 
 uint8_t channel(const MConfiguration& config, Symbol* key, int fallback) {
     return static_cast<uint8_t>(std::clamp(config.getInt(key, fallback), 0, 255));
@@ -58,14 +70,18 @@ void MEngine::stepFocus() {
     // belong to the typing.
     const bool keys = !script_->textAsked;
     const bool shift = input.keyHeld[kLeftShiftKey] || input.keyHeld[kRightShiftKey];
+    // While a shoulder is held, the stick moves the pointer instead of
+    // stepping the focus.
+    const bool steering = shoulderHeld(input);
     FocusKeys in;
+    in.pointerFree = steering && steerPointer();
     in.next = input.keyPressed[kTabKey] && !shift;
     in.previous = input.keyPressed[kTabKey] && shift;
-    in.direction = directionOf(input, keys);
+    in.direction = directionOf(input, keys, !steering);
     in.activate = (keys && (input.keyPressed[kReturnKey] || input.keyPressed[kSpaceKey])) || pad(input, kPadA);
     in.putBack = (keys && input.keyPressed[kBackspaceKey]) || input.keyPressed[kEscapeKey] || pad(input, kPadB);
     in.toItems = pad(input, kPadY);
-    in.scroll = pad(input, kPadLeftShoulder) ? -1 : pad(input, kPadRightShoulder) ? 1 : 0;
+    in.scroll = shoulderScroll();
     in.hint = pad(input, kPadX);
     in.waiting = waiting;
     in.pointerUsed = input.pointerUsed;
@@ -88,6 +104,31 @@ void MEngine::stepFocus() {
         input.buttonPressed[0] = input.buttonHeld[0] = 1;
         keyClickHeld_ = true;
     }
+}
+
+bool MEngine::steerPointer() {
+    const float x = beyondRest(input.stickX), y = beyondRest(input.stickY);
+    if (x == 0 && y == 0)
+        return false;
+    const float step = app.settings.screenW / kStickSweepTicks;
+    input.pointerX = std::clamp(input.pointerX + x * step, 0.0f, std::max(0.0f, app.settings.screenW - 1));
+    input.pointerY = std::clamp(input.pointerY + y * step, 0.0f, std::max(0.0f, app.settings.screenH - 1));
+    input.fingerInput = false;
+    stickSteered_ = true;
+    return true;
+}
+
+// A shoulder scrolls the panel as it comes up, unless it was held to steer
+// the pointer: -1 the left arrow, 1 the right, 0 neither.
+int MEngine::shoulderScroll() {
+    int scroll = 0;
+    if (!stickSteered_)
+        scroll = input.keyReleased[kPadSlot + kPadLeftShoulder]    ? -1
+                 : input.keyReleased[kPadSlot + kPadRightShoulder] ? 1
+                                                                   : 0;
+    if (!shoulderHeld(input))
+        stickSteered_ = false;
+    return scroll;
 }
 
 void MEngine::drawFocus() {

@@ -91,4 +91,14 @@ bool KGamepads::stickPushed(int direction) const {
     });
 }
 
+void KGamepads::leftStick(float& x, float& y) const {
+    x = y = 0;
+    for (SDL_GameController* pad : pads_) {
+        const float padX = std::max(-1.0f, SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0f);
+        const float padY = std::max(-1.0f, SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY) / 32767.0f);
+        if (padX * padX + padY * padY > x * x + y * y)
+            x = padX, y = padY;
+    }
+}
+
 } // namespace glint

@@ -51,6 +51,9 @@ public:
 
     bool buttonDown(int button) const;
     bool stickPushed(int direction) const;
+    // The left stick's way, -1 to 1 on each axis (right and down
+    // positive): of all pads, the one pushed furthest.
+    void leftStick(float& x, float& y) const;
     int count() const { return static_cast<int>(pads_.size()); }
 
 private:

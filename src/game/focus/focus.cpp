@@ -214,6 +214,7 @@ FocusMove MFocus::moveTo(const FocusTarget& target) {
     moved_ = moved_ || !has_ || !target.same(current_);
     current_ = target;
     has_ = shown_ = true;
+    free_ = false;
     FocusMove move;
     move.place = true;
     move.x = target.x, move.y = target.y;
@@ -224,8 +225,10 @@ void MFocus::focus(const FocusTarget& target) { moveTo(target); }
 
 FocusMove MFocus::step(const FocusKeys& keys) {
     FocusMove move;
-    if (keys.pointerUsed)
+    if (keys.pointerUsed || keys.pointerFree)
         shown_ = false;
+    if (keys.pointerFree)
+        free_ = true;
     if (keys.putBack && !pointer_.takenObject.isNone())
         move.putBack = true;
     const bool stepping = keys.next || keys.previous || keys.direction != FocusDirection::None || keys.toItems;
@@ -247,8 +250,8 @@ FocusMove MFocus::step(const FocusKeys& keys) {
         if (order[i].same(current_))
             at = i;
     if (keys.activate) {
-        if (count == 0) {
-            move.click = true; // "click to continue", a waiting click
+        if (count == 0 || free_) {
+            move.click = true; // "click to continue", a waiting click, or where the stick left the pointer
             return move;
         }
         if (at < 0 || !shown_)

@@ -51,6 +51,7 @@ struct FocusKeys {
     bool hint = false;      // the gamepad's X: the HUD button that asks the hint engine
     bool waiting = false;   // the game takes no clicks but a waiting one
     bool pointerUsed = false; // the mouse moved or clicked, a finger touched
+    bool pointerFree = false; // the gamepad's stick moved the pointer itself
 };
 
 // What the pointer is to do this tick.
@@ -77,7 +78,8 @@ public:
 
     // One tick's keys; what the pointer does follows. Activating with
     // nothing focused clicks where the pointer is when nothing could be
-    // focused ("click to continue"), else focuses the first target.
+    // focused ("click to continue") or the stick has moved the pointer,
+    // else focuses the first target.
     FocusMove step(const FocusKeys& keys);
     // Focuses the target directly (the keys' proof aims with it).
     void focus(const FocusTarget& target);
@@ -106,6 +108,9 @@ private:
     FocusTarget current_;
     bool has_ = false;
     bool shown_ = false;
+    // The stick moved the pointer: activating clicks where it is, until
+    // the focus steps again.
+    bool free_ = false;
     bool moved_ = false;
 };
 

@@ -28,6 +28,7 @@ struct KeysCase {
     const char* name;
     std::string input;
     std::vector<std::string> written; // "result.txt"
+    int frames = 250;
 };
 
 void PrintTo(const KeysCase& c, std::ostream* out) { *out << c.name; }
@@ -37,7 +38,7 @@ class KeysPlayTest : public TouchGameTest, public ::testing::WithParamInterface<
 TEST_P(KeysPlayTest, TheGameHearsWhatTheKeysDid) {
     const KeysCase& c = GetParam();
     makeGame(0);
-    CommandResult result = play(250, c.input, {});
+    CommandResult result = play(c.frames, c.input, {});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(written("result.txt"), c.written);
 }
@@ -78,7 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {"hover_begin", "hover_end", "taken 0", "untaken 1"}},
         KeysCase{"PadStepsAndClicks", pads({"dpright", "dpright", "dpdown", "a"}), {"hover_begin", "lamp"}},
         KeysCase{"PadYGoesToTheItemsAndBPutsBack", pads({"y", "a", "b"}), {"taken 0", "untaken 1"}},
-        KeysCase{"PadUsesTheKeyOnTheDoor", pads({"y", "a", "dpup", "a"}), {"taken 0", "door", "untaken 0"}}),
+        KeysCase{"PadUsesTheKeyOnTheDoor", pads({"y", "a", "dpup", "a"}), {"taken 0", "door", "untaken 0"}},
+        // With a shoulder held the stick steers the pointer itself, here
+        // pushed too little to step the focus: from the door right onto the
+        // lamp in a second and a half, where A clicks.
+        KeysCase{"PadStickSteersThePointerWhileAShoulderIsHeld",
+                 pads({"a", "dpdown"}) + "110 paddown leftshoulder\n111 padaxis leftx 10486\n"
+                                         "257 padaxis leftx 0\n258 padup leftshoulder\n270 pad a\n",
+                 {"hover_begin", "lamp"}, 300}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class KeysRunTest : public TouchGameTest {
