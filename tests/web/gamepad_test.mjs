@@ -4,7 +4,9 @@
 // buttons the test presses, changing its timestamp as a browser does. The
 // game's room has a button on the left and a lamp on the right: A focuses
 // the button, the D-pad's right steps to the lamp, A clicks it; the lamp
-// writes what it heard into a file of the player's folder.
+// writes what it heard into a file of the player's folder, and each hears
+// the pointer come. The room takes no input while it fades in: A is
+// pressed until the room hears it.
 import path from 'node:path';
 import { check, listFiles, shipWeb, webTest } from './harness.mjs';
 import { GameFolder } from './games.mjs';
@@ -32,8 +34,10 @@ function makeGame(folder) {
       bg: { I: ['bg.png'], D: [320, 240], Z: 20 },
       button: { I: ['thing.png'], D: [40, 40], X: -100, Z: 5 },
       lamp: { I: ['thing.png'], D: [40, 40], X: 100, Z: 5 } } }),
-    'action press_button hand $button ? {\n  do {\n    flog "heard.txt" button\n  }\n}\n' +
-    'action light hand $lamp ? {\n  do {\n    flog "heard.txt" lamp\n  }\n}\n' +
+    'action press_button hand $button ? {\n  do {\n    flog "heard.txt" button\n  }\n' +
+    '  fun .on_hover_begin {\n    flog "heard.txt" over_button\n  }\n}\n' +
+    'action light hand $lamp ? {\n  do {\n    flog "heard.txt" lamp\n  }\n' +
+    '  fun .on_hover_begin {\n    flog "heard.txt" over_lamp\n  }\n}\n' +
     'init {\n  enable @press_button\n  enable @light\n  flog "ready.txt" ready\n}\n');
   game.image('data/startup/bg.png', 'rgb(30,70,40)');
   game.image('data/startup/thing.png', 'rgb(150,150,160)');
@@ -65,10 +69,14 @@ await webTest(async (context) => {
   const plugged = await page.waitFor(async () => (await page.log()).some((line) => /Gamepads: .* plugged in/.test(line)),
     { what: 'the pad to be plugged in', timeoutMs: 30000 });
   check(plugged, 'the player found no pad');
-  for (const button of [kA, kRight, kA])
-    await press(page, button);
+  for (let tries = 0; tries < 20 && !(await playerFile(page, 'heard.txt')); ++tries)
+    await press(page, kA);
+  await press(page, kRight);
+  await press(page, kA);
   let heard = null;
-  await page.waitFor(async () => (heard = await playerFile(page, 'heard.txt')),
+  await page.waitFor(async () => (heard = await playerFile(page, 'heard.txt')) && heard.includes('lamp'),
     { what: 'the lamp to hear the pad', timeoutMs: 30000 });
-  check(JSON.stringify(heard) === JSON.stringify(['lamp']), `the game heard ${JSON.stringify(heard)}, not the lamp`);
+  const expected = ['over_button', 'over_lamp', 'lamp'];
+  check(JSON.stringify(heard) === JSON.stringify(expected),
+    `the game heard ${JSON.stringify(heard)}, not ${JSON.stringify(expected)}`);
 });
