@@ -8,10 +8,11 @@ namespace glint {
 const char* const kPlayerUsage =
     "usage: glint [GAME_DIR] [-streaming] [--dev] [--read-aloud] [--headless [--frames N] [--frame-ms MS] "
     "[--input FILE] [--shot FRAME:PATH]...]\n       glint check GAME_DIR [--strict]\n       glint prove GAME_DIR "
-    "[--input FILE] [--steps N] [--shots DIR] [--saves] [--verbose] [--read-aloud]\n       glint --help | --version";
+    "[--input FILE] [--steps N] [--shots DIR] [--saves] [--keys] [--verbose] [--read-aloud]\n"
+    "       glint --help | --version";
 
 const char* const kProveUsage =
-    "usage: glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--verbose] [--read-aloud]\n"
+    "usage: glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--keys] [--verbose] [--read-aloud]\n"
     "       glint prove NEW_GAME_DIR --saves-from OLD_GAME_DIR [--input FILE] [--every N] [--steps N] [--verbose]";
 
 namespace {
@@ -130,6 +131,8 @@ bool parseProveArguments(const std::vector<std::string>& arguments, ProveOptions
                 return false;
             }
             everyGiven = true;
+        } else if (argument == "--keys") {
+            options.keys = true;
         } else if (argument == "--verbose") {
             options.verbose = true;
         } else if (argument == "--read-aloud") {

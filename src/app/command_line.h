@@ -40,6 +40,7 @@ struct ProveOptions {
     // game must still finish from; empty: none.
     std::string savesFrom;
     int every = 1;
+    bool keys = false;    // every step by key presses alone, with no pointer event
 };
 
 extern const char* const kProveUsage;

@@ -93,7 +93,7 @@ std::unique_ptr<HeadlessDriver> makeDriver(const PlayerOptions& options) {
     return std::make_unique<HeadlessDriver>(options, std::move(inputs));
 }
 
-// glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--verbose] [--read-aloud]
+// glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--keys] [--verbose] [--read-aloud]
 // glint prove NEW_GAME_DIR --saves-from OLD_GAME_DIR [--input FILE] [--every N] [--steps N] [--verbose]
 int runProve(int argc, char** argv) {
     ProveOptions options;

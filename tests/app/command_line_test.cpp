@@ -48,7 +48,8 @@ TEST(InputScript, ExpandsClicksAndKeysIntoPressAndRelease) {
     std::string error;
     ASSERT_TRUE(parseInputScript("# a comment\n5 click 100 200\n\n7 key f12  # save\n9 text set #a ##b\n"
                                  "10 focus lost\n11 shot out.png\n11 memory at the menu\n12 reload\n13 wait ready\n"
-                                 "14 touch down 30 40 2\n15 touch move 31 41 2\n16 touch up\n17 quit\n",
+                                 "14 touch down 30 40 2\n15 touch move 31 41 2\n16 touch up\n17 pad a\n"
+                                 "18 paddown leftshoulder\n19 padaxis leftx -32768\n20 padup leftshoulder\n21 quit\n",
                                  inputs, error))
         << error;
     std::vector<std::pair<int, std::string>> got;
@@ -57,7 +58,8 @@ TEST(InputScript, ExpandsClicksAndKeysIntoPressAndRelease) {
     const std::vector<std::pair<int, std::string>> expected = {
         {5, "move"}, {5, "down"}, {6, "up"}, {7, "keydown"}, {8, "keyup"},
         {9, "text"}, {10, "focus"}, {11, "shot"}, {11, "memory"}, {12, "reload"}, {13, "wait"},
-        {14, "touchdown"}, {15, "touchmove"}, {16, "touchup"}, {17, "quit"}};
+        {14, "touchdown"}, {15, "touchmove"}, {16, "touchup"}, {17, "paddown"}, {18, "padup"},
+        {18, "paddown"}, {19, "padaxis"}, {20, "padup"}, {21, "quit"}};
     EXPECT_EQ(got, expected);
     EXPECT_EQ(inputs[0].x, 100);
     EXPECT_EQ(inputs[5].text, "set #a ##b"); // typed as it stands, "#" included
@@ -67,12 +69,17 @@ TEST(InputScript, ExpandsClicksAndKeysIntoPressAndRelease) {
     EXPECT_EQ(inputs[11].y, 40);
     EXPECT_EQ(inputs[11].finger, 2);
     EXPECT_EQ(inputs[13].finger, 0) << "finger 0 by default";
+    EXPECT_EQ(inputs[14].text, "a");
+    EXPECT_EQ(inputs[17].text, "leftx");
+    EXPECT_EQ(inputs[17].x, -32768);
 }
 
 TEST(InputScript, NamesTheLineOfAnError) {
     const char* const bad[] = {"0 quit", "1 jump", "1 move 10", "1 down middle", "1 key enter", "1 focus away",
                                "1 quit now", "x quit", "1", "1 wait", "1 reload now", "1 touch", "1 touch tap 1 2",
-                               "1 touch down 10", "1 touch move 1 2 10", "1 touch up -1", "1 touch up 1 2"};
+                               "1 touch down 10", "1 touch move 1 2 10", "1 touch up -1", "1 touch up 1 2",
+                               "1 pad z", "1 paddown", "1 padaxis leftx", "1 padaxis leftx 32768",
+                               "1 padaxis middle 0", "1 padaxis lefty 10 20"};
     for (const char* line : bad) {
         std::vector<ScriptedInput> inputs;
         std::string error;

@@ -6,6 +6,7 @@
 
 #include "app/application.h"
 #include "app/run/engine.h"
+#include "game/focus/hotspot_outline.h"
 #include "game/navigation/navigation.h"
 #include "resource/images/texture.h"
 #include "scene/elements/element.h"
@@ -83,44 +84,6 @@ HotspotKind kindOf(const ScriptTask* task) {
             return lead;
     }
     return task->interaction == 3 ? HotspotKind::Use : task->interaction == 2 ? HotspotKind::Look : HotspotKind::Click;
-}
-
-// A scene point where it shows in the game area.
-PolygonPoint onScreen(const MScene& scene, PolygonPoint p) {
-    const SceneCamera& c = scene.camera;
-    return {(p.x - c.halfW + c.offsetX) * c.scaleX + c.halfW + c.shiftX,
-            (p.y - c.halfH + c.offsetY) * c.scaleY + c.halfH + c.shiftY};
-}
-
-PolygonPoint inScene(const MScene& scene, float x, float y) {
-    const SceneCamera& c = scene.camera;
-    auto safe = [](float scale) { return std::fabs(scale) < 0.0001f ? 1.0f : scale; };
-    return {(x - c.halfW - c.shiftX) / safe(c.scaleX) + c.halfW - c.offsetX,
-            (y - c.halfH - c.shiftY) / safe(c.scaleY) + c.halfH - c.offsetY};
-}
-
-// The outlines the pointer is tested against: hotspot polygons, else the
-// element's rectangle; in scene coordinates.
-std::vector<std::vector<PolygonPoint>> outlinesOf(const MElement& e) {
-    std::vector<std::vector<PolygonPoint>> outlines;
-    const MElement& shape = e.hotspot ? *e.hotspot : e;
-    if (shape.visual && shape.visual->hasHotspot()) {
-        const SinCos angle = tableSinCos(shape.absAngle);
-        for (const MHotspotPolygon& polygon : shape.visual->polygons) {
-            if (polygon.kind != PolygonKind::Hotspot)
-                continue;
-            std::vector<PolygonPoint>& points = outlines.emplace_back();
-            for (int i = 0; i < polygon.count(); ++i) {
-                const float px = polygon.points[i].x * shape.absScaleX, py = polygon.points[i].y * shape.absScaleY;
-                points.push_back(
-                    {shape.absX + px * angle.cos + py * angle.sin, shape.absY + py * angle.cos - px * angle.sin});
-            }
-        }
-    } else {
-        const auto corners = elementCorners(shape);
-        outlines.emplace_back(corners.begin(), corners.end());
-    }
-    return outlines;
 }
 
 // Every enabled task of the scene with an element, instances in place of
@@ -224,7 +187,7 @@ std::vector<std::string> hintLines(const HintTrace& trace) {
 
 // The frontmost visible element of the scene under the pointer.
 MElement* elementUnder(MScene& scene, float x, float y) {
-    const PolygonPoint p = inScene(scene, x, y);
+    const PolygonPoint p = screenToScene(scene, x, y);
     for (MElement* element : scene.drawList)
         if (element && element->hasFlag(kElementVisible) && element->cameraScene == 0 && element->hitTest(p.x, p.y))
             return element;
@@ -273,16 +236,13 @@ void MDevTools::draw() {
             if (!element || !element->hasFlag(kElementVisible))
                 continue;
             const uint32_t colour = colourOf(kindOf(task));
-            float top = screenH, left = screenW;
-            for (const std::vector<PolygonPoint>& outline : outlinesOf(*element)) {
-                for (size_t i = 0; i < outline.size(); ++i) {
-                    const PolygonPoint a = onScreen(*active, outline[i]);
-                    const PolygonPoint b = onScreen(*active, outline[(i + 1) % outline.size()]);
+            const PolygonPoint topLeft = traceHotspot(
+                *element,
+                [&](PolygonPoint a, PolygonPoint b) {
                     canvas_.line(a.x, a.y, b.x, b.y, 2.0f * static_cast<float>(scale), colour);
-                    top = std::min(top, a.y);
-                    left = std::min(left, a.x);
-                }
-            }
+                },
+                {screenW, screenH});
+            const float top = topLeft.y, left = topLeft.x;
             canvas_.label(left, std::max(0.0f, top - line), element->name ? element->name->text : "?", colour, scale);
         }
         std::vector<std::string> lines;

@@ -88,15 +88,38 @@ bool parseLine(int frame, const std::string& verb, std::istringstream& rest, std
             problem = verb + " needs left or right";
             return false;
         }
-    } else if (verb == "key") {
+    } else if (verb == "key" || verb == "keydown" || verb == "keyup") {
         int virtualKey = 0, sdlKey = 0;
         if (!(rest >> input.text) || !scriptedKey(input.text, virtualKey, sdlKey)) {
             problem = "unknown key '" + input.text + "'";
             return false;
         }
+        if (verb != "key")
+            return out.push_back(input), true;
         out.push_back({frame, "keydown", 0, 0, 0, input.text});
         out.push_back({frame + 1, "keyup", 0, 0, 0, input.text});
         return true;
+    } else if (verb == "pad" || verb == "paddown" || verb == "padup") {
+        if (!(rest >> input.text) ||
+            SDL_GameControllerGetButtonFromString(input.text.c_str()) == SDL_CONTROLLER_BUTTON_INVALID) {
+            problem = "unknown pad button '" + input.text + "'";
+            return false;
+        }
+        if (verb != "pad")
+            return out.push_back(input), true;
+        out.push_back({frame, "paddown", 0, 0, 0, input.text});
+        out.push_back({frame + 1, "padup", 0, 0, 0, input.text});
+        return true;
+    } else if (verb == "padaxis") {
+        if (!(rest >> input.text) ||
+            SDL_GameControllerGetAxisFromString(input.text.c_str()) == SDL_CONTROLLER_AXIS_INVALID) {
+            problem = "unknown pad axis '" + input.text + "'";
+            return false;
+        }
+        if (!(rest >> input.x) || input.x < -32768 || input.x > 32767) {
+            problem = "padaxis needs a value from -32768 to 32767";
+            return false;
+        }
     } else if (verb == "text") {
         std::getline(rest >> std::ws, input.text);
         if (input.text.empty()) {
@@ -164,6 +187,7 @@ bool scriptedKey(const std::string& name, int& virtualKey, int& sdlKey) {
         {"right", vk::Right, SDLK_RIGHT},    {"up", vk::Up, SDLK_UP},                 {"down", vk::Down, SDLK_DOWN},
         {"grave", vk::Oem3, SDLK_BACKQUOTE}, {"delete", vk::Delete, SDLK_DELETE},
         {"home", vk::Home, SDLK_HOME},       {"end", vk::End, SDLK_END},
+        {"shift", vk::LShift, SDLK_LSHIFT},
     };
     for (const Named& key : named) {
         if (name == key.name) {
@@ -351,6 +375,9 @@ void HeadlessDriver::play(const ScriptedInput& input) {
     } else if (input.verb.rfind("touch", 0) == 0) {
         touch(input);
         return;
+    } else if (input.verb.rfind("pad", 0) == 0) {
+        pad(input);
+        return;
     }
     SDL_PushEvent(&event);
 }
@@ -388,6 +415,60 @@ void HeadlessDriver::touch(const ScriptedInput& input) {
         fingers_[input.finger] = {finger.x, finger.y};
     }
     SDL_PushEvent(&event);
+}
+
+namespace {
+
+// The pad keeps its own hold on SDL's joysticks, so that it outlives the
+// window's.
+void detachPad(SDL_Joystick* pad) {
+    if (!pad)
+        return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(pad);
+    SDL_JoystickClose(pad);
+    for (int index = 0; index < SDL_NumJoysticks(); ++index)
+        if (SDL_JoystickGetDeviceInstanceID(index) == id)
+            SDL_JoystickDetachVirtual(index);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
+} // namespace
+
+HeadlessDriver::~HeadlessDriver() { detachPad(pad_); }
+
+// A gamepad of SDL's own, plugged in at the first pad line: the player
+// finds it as it finds a real one, and reads its buttons through SDL's
+// mapping.
+void HeadlessDriver::pad(const ScriptedInput& input) {
+    if (!pad_) {
+        // The offscreen window never has the focus, and SDL drops what a
+        // pad does while no window of the program has it.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
+            std::fprintf(stderr, "headless: no pad can be plugged in (%s)\n", SDL_GetError());
+            return;
+        }
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "headless pad";
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        pad_ = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+        if (!pad_) {
+            std::fprintf(stderr, "headless: no pad can be plugged in (%s)\n", SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+            return;
+        }
+    }
+    if (input.verb == "padaxis") {
+        const SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(input.text.c_str());
+        SDL_JoystickSetVirtualAxis(pad_, axis, static_cast<Sint16>(input.x));
+        return;
+    }
+    const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(input.text.c_str());
+    SDL_JoystickSetVirtualButton(pad_, button, input.verb == "paddown" ? SDL_PRESSED : SDL_RELEASED);
 }
 
 // The game state as a profile file, written or read between two frames. A

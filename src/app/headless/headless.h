@@ -16,16 +16,19 @@
 #include <string>
 #include <vector>
 
+struct _SDL_Joystick;
+
 namespace glint {
 
 // One line of an input script.
 struct ScriptedInput {
     int frame = 0;
     std::string verb;              // move, down, up, key, text, focus, shot, save, load, memory, reload, wait, quit,
-                                   // touchdown, touchmove, touchup
-    int x = 0, y = 0;              // move, touchdown, touchmove; down and up use button (0 left, 1 right)
+                                   // touchdown, touchmove, touchup, paddown, padup, padaxis
+    int x = 0, y = 0;              // move, touchdown, touchmove; padaxis's value in x; down and up use button
+                                   // (0 left, 1 right)
     int button = 0;
-    std::string text;              // key name, text, focus state, shot path, memory label
+    std::string text;              // key or pad button name, text, focus state, shot path, memory label
     int finger = 0;                // touchdown, touchmove, touchup
 };
 
@@ -53,6 +56,9 @@ bool writePicture(const Picture& picture, const std::string& path);
 class HeadlessDriver : public LoopDriver, public FrameClock, public KInputSource {
 public:
     HeadlessDriver(const PlayerOptions& options, std::vector<ScriptedInput> inputs);
+    ~HeadlessDriver() override;
+    HeadlessDriver(const HeadlessDriver&) = delete;
+    HeadlessDriver& operator=(const HeadlessDriver&) = delete;
 
     // LoopDriver
     void beginFrame(int frame) override;
@@ -90,6 +96,7 @@ protected:
 private:
     void saveOrLoad(const ScriptedInput& input);
     void touch(const ScriptedInput& input);
+    void pad(const ScriptedInput& input);
     void waitForFile(const ScriptedInput& input);
 
     int frames_;
@@ -101,6 +108,7 @@ private:
     bool buttons_[2] = {};
     int pointerX_ = 0, pointerY_ = 0;
     std::map<int, std::pair<float, float>> fingers_; // down, at their 0..1 window position
+    _SDL_Joystick* pad_ = nullptr; // the pad of the pad lines, once one came
     bool quit_ = false;
     int failedShots_ = 0;
     int failedSaves_ = 0;

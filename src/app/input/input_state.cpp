@@ -1,6 +1,7 @@
 #include "input_state.h"
 
 #include "engine/window/game_window.h"
+#include "engine/window/gamepads.h"
 #include "engine/window/key_map.h"
 #include "engine/window/key_state.h"
 
@@ -48,12 +49,24 @@ void InputEdges::clearAll() {
     clearEdges();
     std::memset(keyHeld, 0, sizeof keyHeld);
     std::memset(buttonHeld, 0, sizeof buttonHeld);
+    stickX = stickY = 0;
 }
 
 bool InputEdges::consumeClick() {
     if (!buttonPressed[0])
         return false;
     buttonPressed[0] = 0;
+    return true;
+}
+
+bool InputEdges::keyClickPressed() const {
+    return keyPressed[kReturnKey] || keyPressed[kSpaceKey] || keyPressed[kPadSlot + kPadA];
+}
+
+bool InputEdges::consumeKeyClick() {
+    if (!keyClickPressed())
+        return false;
+    keyPressed[kReturnKey] = keyPressed[kSpaceKey] = keyPressed[kPadSlot + kPadA] = 0;
     return true;
 }
 
@@ -66,6 +79,13 @@ InputReading readPlatformInput(KGameWindow* window) {
     InputReading reading;
     for (int code = 0; code < kKeySlots; ++code)
         reading.keys[code] = engineKeyDown(code);
+    if (window) {
+        for (int button = 0; button < kPadButtons; ++button)
+            reading.keys[kPadSlot + button] = window->gamepads().buttonDown(button);
+        for (int direction = 0; direction < kStickDirections; ++direction)
+            reading.keys[kStickSlot + direction] = window->gamepads().stickPushed(direction);
+        window->gamepads().leftStick(reading.stickX, reading.stickY);
+    }
     // Both latches are taken, whichever device pressed.
     const bool mousePress = pointerButtonDown(0);
     const bool fingerPress = window && window->takeFingerPress();
@@ -93,12 +113,18 @@ void applyInputReading(InputLevels& levels, InputEdges* engine, const InputReadi
     if (engine && (x != levels.pointerX || y != levels.pointerY)) {
         engine->pointerX = x;
         engine->pointerY = y;
+        engine->pointerUsed = true;
     }
     levels.pointerX = x;
     levels.pointerY = y;
-    if (engine)
+    if (engine) {
         engine->fingerInput = reading.fingerInput;
+        engine->stickX = reading.stickX;
+        engine->stickY = reading.stickY;
+    }
     for (int i = 0; i < kButtonSlots; ++i) {
+        if (engine && reading.buttons[i] && !levels.buttonPrev[i])
+            engine->pointerUsed = true;
         levels.buttonCur[i] = reading.buttons[i];
         if (engine)
             applyTransition(reading.buttons[i], levels.buttonPrev[i], engine->buttonPressed[i],

@@ -12,6 +12,13 @@ class KGameWindow;
 constexpr int kKeySlots = 256;
 constexpr int kButtonSlots = 8;
 constexpr int kEscapeKey = 25;
+// Engine key codes the keys' play reads.
+constexpr int kLeftKey = 1, kUpKey = 2, kDownKey = 3, kRightKey = 4, kSpaceKey = 5, kLeftShiftKey = 6,
+              kRightShiftKey = 7, kReturnKey = 8, kBackspaceKey = 23, kTabKey = 24, kHotspotsKey = 33; // H
+// Key slots above the engine codes hold the gamepads' buttons (KPadButton)
+// and the left stick's directions (KPadStick): scripts never see them.
+constexpr int kPadSlot = 200;
+constexpr int kStickSlot = 230;
 
 // What the application remembers between polls.
 struct InputLevels {
@@ -37,6 +44,11 @@ struct InputEdges {
     // mouse: a game built for the mouse then reads a lifted finger as no
     // hover and draws no desktop pointer.
     bool fingerInput = false;
+    // The mouse moved or pressed, or a finger touched, since the engine
+    // last looked: the keys' focus hides.
+    bool pointerUsed = false;
+    // The gamepads' left stick, -1 to 1 on each axis (a level).
+    float stickX = 0, stickY = 0;
 
     // The clearing points: edges go, held levels stay.
     void clearEdges();
@@ -44,6 +56,11 @@ struct InputEdges {
     void clearAll();
     // Takes the primary button's pressed edge if it is set.
     bool consumeClick();
+    // Return, Space or the gamepad's A was pressed: what answers a click
+    // where there is nothing to choose ("click to continue").
+    bool keyClickPressed() const;
+    // Takes that press (all three edges) if there is one.
+    bool consumeKeyClick();
 };
 
 // One reading of the platform: levels of engine keys 0-255 and buttons, and
@@ -53,6 +70,7 @@ struct InputReading {
     bool buttons[kButtonSlots] = {};
     int16_t pointerX = 0, pointerY = 0;
     bool fingerInput = false;
+    float stickX = 0, stickY = 0;
 };
 
 // Reads the platform through the window's event state (key map, lock

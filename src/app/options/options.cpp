@@ -42,6 +42,7 @@ constexpr OptionKey kOptionKeys[] = {
     {"fullscreen", &OptionCells::fullscreenMode, &PlatformSettings::fullScreenEnabled, 2},
     {"aspectratio", &OptionCells::aspectRatio, &PlatformSettings::aspectRatioEnabled, 2},
     {"hardware_cursor", &OptionCells::hardwareCursor, &PlatformSettings::hardwareCursorEnabled, 1},
+    {"show_hotspots", &OptionCells::showHotspots, &PlatformSettings::showHotspotsEnabled, 1},
     {"music", &OptionCells::musicVolume, &PlatformSettings::musicVolumeEnabled, 0},
     {"ambient", &OptionCells::ambientVolume, &PlatformSettings::ambientVolumeEnabled, 0},
     {"sfx", &OptionCells::soundVolume, &PlatformSettings::soundVolumeEnabled, 0},
@@ -76,6 +77,7 @@ void OptionCells::bind(Scope& global) {
         {sym::Forced_fullscreen_mode(), &forcedFullscreenMode},
         {sym::Option_aspect_ratio(), &aspectRatio},
         {sym::Option_hardware_cursor(), &hardwareCursor},
+        {sym::Option_show_hotspots(), &showHotspots},
         {sym::Option_music_volume(), &musicVolume},
         {sym::Option_ambient_volume(), &ambientVolume},
         {sym::Option_sound_volume(), &soundVolume},
@@ -146,11 +148,13 @@ void saveOptions(const OptionCells& cells, const std::string& folder) {
     char text[512];
     int length = std::snprintf(text, sizeof text,
                                "fullscreen=%d\r\naspectratio=%d\r\nhardware_cursor=%d\r\n"
-                               "music=%.3f\r\nambient=%.3f\r\nsfx=%.3f\r\nvoice=%.3f\r\nread_aloud=%d\r\n",
+                               "music=%.3f\r\nambient=%.3f\r\nsfx=%.3f\r\nvoice=%.3f\r\nread_aloud=%d\r\n"
+                               "show_hotspots=%d\r\n",
                                roundedOption(cells.fullscreenMode), roundedOption(cells.aspectRatio),
                                roundedOption(cells.hardwareCursor), numberOption(cells.musicVolume),
                                numberOption(cells.ambientVolume), numberOption(cells.soundVolume),
-                               numberOption(cells.voiceVolume), readAloudWanted(cells) ? 1 : 0);
+                               numberOption(cells.voiceVolume), readAloudWanted(cells) ? 1 : 0,
+                               roundedOption(cells.showHotspots));
     if (length > 0 && static_cast<size_t>(length) < sizeof text)
         replaceFileDurably(optionsPath(folder), text, static_cast<size_t>(length));
 }

@@ -21,6 +21,7 @@ struct OptionCells {
     Value forcedFullscreenMode = Value::fromNumber(0);  // Forced_fullscreen_mode
     Value aspectRatio = Value::fromNumber(0);           // Option_aspect_ratio
     Value hardwareCursor = Value::fromNumber(0);        // Option_hardware_cursor
+    Value showHotspots = Value::fromNumber(0);          // Option_show_hotspots: a held key outlines them
     Value musicVolume = Value::fromNumber(0.7f);        // Option_music_volume
     Value ambientVolume = Value::fromNumber(0.7f);      // Option_ambient_volume
     Value soundVolume = Value::fromNumber(0.7f);        // Option_sound_volume
@@ -49,7 +50,7 @@ constexpr int kSplashSlots = 10;
 struct PlatformSettings {
     // What the options menu may offer.
     bool optionsMenuButton = true, fullScreenEnabled = true, aspectRatioEnabled = true,
-         hardwareCursorEnabled = true, musicVolumeEnabled = true, ambientVolumeEnabled = true,
+         hardwareCursorEnabled = true, showHotspotsEnabled = true, musicVolumeEnabled = true, ambientVolumeEnabled = true,
          soundVolumeEnabled = true, voiceVolumeEnabled = true, externalLinksEnabled = true;
     // -1: not forced.
     int32_t forceFullScreen = -1, forceAspectRatio = -1, forceCustomCursor = -1;

@@ -6,6 +6,7 @@
 #include "app/run/engine.h"
 #include "prove_saves.h"
 #include "script/values/array_object.h"
+#include "game/focus/focus.h"
 #include "game/hints/hints.h"
 #include "game/navigation/navigation.h"
 #include "game/inventory/inventory.h"
@@ -105,6 +106,7 @@ std::string joined(const std::vector<std::string>& names) {
 
 ProveDriver::ProveDriver(const ProveOptions& options, std::vector<ScriptedInput> inputs, std::FILE* out)
     : HeadlessDriver(options.player, std::move(inputs)), maxSteps_(options.steps), out_(out) {
+    keys_ = options.keys;
     // Like shot paths, the folder counts from where the player started.
     std::error_code error;
     if (!options.shotsDir.empty())
@@ -156,6 +158,8 @@ void ProveDriver::beginFrame(int frame) {
     }
     MEngine* running = engine();
     if (status_ >= 0 || !pending_.empty() || frame <= lastInputFrame() || !running)
+        return;
+    if (walkKeys(*running, frame))
         return;
     if (savingStep(*running))
         return;
@@ -233,6 +237,10 @@ void ProveDriver::step(MEngine& engine, int frame) {
         return;
     }
     ++steps_;
+    if (keys_) {
+        beginKeyWalk(engine, task);
+        return;
+    }
     std::string done = perform(engine, task, frame + 1);
     if (out_) {
         std::fprintf(out_, "step %d in %s: %s: %s\n", steps_, sceneName(engine).c_str(), task->name->text,
@@ -387,6 +395,129 @@ void ProveDriver::framePresented(int frame, KGameWindow& window) {
     }
     if (ended)
         end(0, "finished in " + std::to_string(steps_) + " steps");
+}
+
+// The goals of a step: what a use task needs (an item in its panel, or
+// the arrow that scrolls it into view, which is the whole step; or an
+// element of the room), then the task's own hotspot.
+void ProveDriver::beginKeyWalk(MEngine& engine, ScriptTask* task) {
+    goals_.clear();
+    keysPressed_.clear();
+    walkScene_ = sceneName(engine);
+    walkTask_ = task->name->text;
+    walkPresses_ = walkWaited_ = walkReadyFrames_ = 0;
+    KeyGoal own;
+    own.task = task;
+    if (task->interaction == 3) {
+        const Value wanted = wantedObject(*task);
+        if (InventoryItem* item = itemOf(wanted); item && item->panel) {
+            const InventoryPanel& panel = *item->panel;
+            const int32_t fromFirst = item->slot - panel.firstVisible;
+            KeyGoal take;
+            if (fromFirst < 0)
+                take.task = panel.leftTask;
+            else if (fromFirst > engine.inventory->layout.visibleItems - 1)
+                take.task = panel.rightTask;
+            else
+                take.item = item;
+            goals_.push_back(take);
+            if (take.task) // a scroll: the hint comes again
+                return;
+        } else if (const MElement* object = elementOf(wanted)) {
+            KeyGoal take;
+            take.element = object;
+            goals_.push_back(take);
+        }
+    }
+    goals_.push_back(own);
+}
+
+bool ProveDriver::KeyGoal::matches(const FocusTarget& target) const {
+    if (task)
+        return target.task == task;
+    if (item)
+        return target.item == item;
+    return element && target.task && taskElement(*target.task) == element;
+}
+
+void ProveDriver::pressKey(int frame, const std::string& name) {
+    ScriptedInput input;
+    const bool shifted = name == "shift+tab";
+    input.text = "shift";
+    if (shifted) {
+        input.verb = "keydown";
+        pending_.push_back({frame, input});
+        ++frame;
+    }
+    input.text = shifted ? "tab" : name;
+    input.verb = "keydown";
+    pending_.push_back({frame, input});
+    input.verb = "keyup";
+    pending_.push_back({frame + 1, input});
+    if (shifted) {
+        input.text = "shift";
+        pending_.push_back({frame + 2, input});
+    }
+    keysPressed_.push_back(name);
+}
+
+namespace {
+
+constexpr int kKeyGap = 3;         // ready frames between two key presses
+constexpr int kGoalWaitLimit = 200; // frames a goal may stay out of reach
+
+} // namespace
+
+bool ProveDriver::walkKeys(MEngine& engine, int frame) {
+    if (goals_.empty())
+        return false;
+    if (!ready(engine) || ++walkReadyFrames_ < kKeyGap)
+        return true;
+    walkReadyFrames_ = 0;
+    const KeyGoal& goal = goals_.front();
+    const std::vector<FocusTarget> order = engine.focus->targets();
+    const int count = static_cast<int>(order.size());
+    int wanted = -1, focused = -1;
+    FocusTarget current;
+    const bool hasFocus = engine.focus->shown() && engine.focus->focused(current);
+    for (int i = 0; i < count; ++i) {
+        if (wanted < 0 && goal.matches(order[i]))
+            wanted = i;
+        if (hasFocus && order[i].same(current))
+            focused = i;
+    }
+    // A goal not among the targets may be on its way (an item flying into
+    // its panel); one that never comes, or that Tab goes round without
+    // meeting, cannot be reached.
+    if (wanted < 0 ? ++walkWaited_ > kGoalWaitLimit : walkPresses_ > 2 * count + 2) {
+        goals_.clear();
+        end(1, "stuck after " + std::to_string(steps_ - 1) + " steps in " + walkScene_ + ": " + walkTask_ +
+                   " cannot be reached by keys");
+        return true;
+    }
+    if (wanted < 0)
+        return true;
+    if (focused == wanted) {
+        pressKey(frame + 1, "return");
+        goals_.erase(goals_.begin());
+        walkPresses_ = 0;
+        if (goals_.empty()) {
+            std::string keys;
+            for (const std::string& key : keysPressed_)
+                keys += (keys.empty() ? "" : " ") + key;
+            std::fprintf(out_, "step %d in %s: %s: keys %s\n", steps_, walkScene_.c_str(), walkTask_.c_str(),
+                         keys.c_str());
+            std::fflush(out_);
+            idleFrames_ = 0;
+        }
+        return true;
+    }
+    // Tab from nothing focuses the first target, Shift+Tab the last.
+    const int ahead = focused < 0 ? wanted + 1 : (wanted - focused + count) % count;
+    const int back = focused < 0 ? count - wanted : (focused - wanted + count) % count;
+    pressKey(frame + 1, ahead <= back ? "tab" : "shift+tab");
+    ++walkPresses_;
+    return true;
 }
 
 bool ProveDriver::finished(int frame) { return status_ >= 0 || HeadlessDriver::finished(frame); }

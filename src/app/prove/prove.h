@@ -13,6 +13,12 @@
 //   no progress), or the same hint comes ten times without any task
 //   changing state;
 //   status 1 as well once the step limit is reached.
+// With --keys every step after the input file is played by key presses
+// alone, through the focus as a player would press them: Tab or
+// Shift+Tab, one at a time, until the hotspot is focused, then Return;
+// its line names the keys ("step 4 in study: open_desk: keys tab tab
+// return"). A hotspot the focus cannot reach ends the proof with "stuck
+// after N steps in SCENE: TASK cannot be reached by keys".
 #pragma once
 
 #include <cstdint>
@@ -26,8 +32,11 @@
 
 namespace glint {
 
+class MElement;
 class MEngine;
 class SaveCheck;
+struct FocusTarget;
+struct InventoryItem;
 struct OldSave;
 struct ScriptTask;
 
@@ -95,6 +104,26 @@ private:
     std::vector<std::string> cycleBack(uint64_t progress, const ScriptTask& task);
     bool shutInZoomZone(const MEngine& engine) const;
     void end(int status, const std::string& line);
+
+    // --keys: what a step's keys focus and press Return
+    // on, in turn; one key press each time the game is ready again.
+    struct KeyGoal {
+        const ScriptTask* task = nullptr;
+        const InventoryItem* item = nullptr;
+        const MElement* element = nullptr;
+        bool matches(const FocusTarget& target) const;
+    };
+    void beginKeyWalk(MEngine& engine, ScriptTask* task);
+    // True while the walk holds the proof.
+    bool walkKeys(MEngine& engine, int frame);
+    void pressKey(int frame, const std::string& name);
+    bool keys_ = false;
+    std::vector<KeyGoal> goals_;
+    std::vector<std::string> keysPressed_;
+    std::string walkScene_, walkTask_;
+    int walkPresses_ = 0;  // presses towards the current goal
+    int walkWaited_ = 0;   // frames the goal has not been among the targets
+    int walkReadyFrames_ = 0;
     std::string sceneName(const MEngine& engine) const;
 
     int maxSteps_;

@@ -15,10 +15,16 @@ void MReadAloud::speak(const std::string& text, const std::string& language) {
 }
 
 void MReadAloud::hover(const std::string& tooltip) {
-    if (tooltip == hovered_)
+    saidHover_ = tooltip != hovered_;
+    if (!saidHover_)
         return;
     hovered_ = tooltip;
     speak(tooltip);
+}
+
+void MReadAloud::focused(const std::string& tooltip) {
+    if (!saidHover_)
+        speak(tooltip);
 }
 
 namespace {

@@ -28,11 +28,16 @@ public:
     // What the pointer's tooltip says this tick: a text is said when it
     // differs from the last tick's, once per change of hover.
     void hover(const std::string& tooltip);
+    // The focus moved to a hotspot with this tooltip, after this tick's
+    // hover: the pointer it placed there has said the text already when the
+    // hover changed, else (a neighbour with the same tooltip) it is said now.
+    void focused(const std::string& tooltip);
 
 private:
     const Value& option_;
     bool forRun_ = false;
     std::string hovered_;
+    bool saidHover_ = false; // this tick's hover was a change
     KSpeech voice_;
 };
 

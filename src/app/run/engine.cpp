@@ -1,9 +1,11 @@
 #include "engine.h"
+
 #include "game/save/save_writer.h"
 #include "game/sound/sound_commands.h"
 #include "game/sound/sound_player.h"
 
 #include "app/application.h"
+#include "app/dev/dev_canvas.h"
 #include "app/options/options_commands.h"
 #include "app/user_identity.h"
 #include "engine/render/texture.h"
@@ -14,6 +16,7 @@
 #include "engine/window/system_cursor.h"
 #include "resource/resource_manager.h"
 #include "resource/images/texture.h"
+#include "game/focus/focus.h"
 #include "game/properties/game_property_commands.h"
 #include "game/hints/hint_commands.h"
 #include "game/hints/hints.h"
@@ -146,6 +149,9 @@ void MEngine::initialize() {
     inventory = std::make_unique<MInventory>(app.setup(), scenes, resources, *navigation, pointer, fonts);
     pointer.inventory = inventory.get();
     hints = std::make_unique<MHints>(scenes, *navigation, *inventory);
+    focus = std::make_unique<MFocus>(*navigation, pointer);
+    focus->setInventory(inventory.get());
+    focus->focusChanged = [this](const std::string& tooltip) { app.readAloud.focused(tooltip); };
     installInventoryParticles(*inventory);
     loadPointerCursors(pointerCursors, scenes, sceneLoadContext());
     registerBuiltinCommands();

@@ -28,8 +28,10 @@
 
 namespace glint {
 
+class DevCanvas;
 class KTexture;
 class MApplication;
+class MFocus;
 class MHints;
 class MInventory;
 class MPicking;
@@ -217,6 +219,7 @@ public:
     std::unique_ptr<MHints> hints;             // from initialisation on
     std::unique_ptr<MSoundPlayer> soundPlayer; // from initialisation on
     std::unique_ptr<MProfiles> profiles;       // from initialisation on
+    std::unique_ptr<MFocus> focus;             // from initialisation on: play by keys and gamepads
     PulseCurve pulseCurve; // found objects pulse by it
     MTexture* splash[kSplashSlots] = {};
     KTexture* plainWhite = nullptr; // solid fills before the interface images exist
@@ -257,6 +260,15 @@ private:
     // has become the play scene, the objects still to find.
     void connectReadAloud(bool connected);
     void announceHiddenObjects();
+    // Before the pointer reads its input (engine_focus.cpp): the keys and
+    // gamepad buttons of the tick step the focus, which places the pointer
+    // and presses for it; and the focus outline, and every usable hotspot
+    // while the player holds the key that shows them.
+    void stepFocus();
+    // A shoulder held: the stick moves the pointer freely (true when it did).
+    bool steerPointer();
+    int shoulderScroll();
+    void drawFocus();
     void serveMainMenuRequest();
     // The profiles with their commands, and the save request of tick step
     // 2 with the rest an autosave waits for (engine_profiles.cpp).
@@ -298,6 +310,9 @@ private:
     std::unique_ptr<NavigationHost> navigationHost_;
     SceneTextCache sceneTexts_;
     std::unique_ptr<KTexture> ownWhite_;
+    bool keyClickHeld_ = false; // the focus pressed the button last tick
+    bool stickSteered_ = false; // the stick moved the pointer during this shoulder's hold
+    std::unique_ptr<DevCanvas> outlineCanvas_;
 };
 
 class MElement;

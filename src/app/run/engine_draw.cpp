@@ -62,6 +62,7 @@ void MEngine::drawOutside() {
 }
 
 void MEngine::drawTop() {
+    drawFocus();
     if (pointerLayerDrawn)
         drawPointer();
     flushBatch();

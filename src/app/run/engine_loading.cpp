@@ -132,7 +132,7 @@ void MEngine::loadingStep() {
         break;
     case 10: startPlay(); break;
     case 11:
-        if (input.consumeClick())
+        if (input.consumeClick() || input.consumeKeyClick())
             finishLoading();
         break;
     default: break;

@@ -52,10 +52,12 @@ void MEngine::resumeAfterFocusLoss() {
         return;
     bool touch = app.build.touch;
     bool loadingPhase = phase >= 1 && phase <= 99;
-    if (!loadingPhase && !input.buttonPressed[0] && !touch)
+    if (!loadingPhase && !input.buttonPressed[0] && !input.keyClickPressed() && !touch)
         return;
-    if (!touch)
+    if (!touch) {
         input.buttonPressed[0] = 0;
+        input.consumeKeyClick();
+    }
     pausedByFocus = false;
     resume();
 }

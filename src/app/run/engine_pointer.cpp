@@ -9,6 +9,7 @@
 
 #include "engine/render/quad_batch.h"
 #include "engine/system/numbers.h"
+#include "game/focus/focus.h"
 #include "game/inventory/inventory.h"
 #include "game/tooltip.h"
 #include "scene/elements/element.h"
@@ -52,6 +53,7 @@ void MEngine::finishPointerTick() {
     const std::string tooltip = pointer.tooltipText(app.settings.mergeTextKeyAndText);
     app.readAloud.hover(tooltip);
     pointer.advanceTooltip(tooltip);
+    focus->announce(tooltip);
 }
 
 Symbol* MEngine::currentLook() const {

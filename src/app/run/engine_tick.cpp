@@ -47,6 +47,8 @@ void MEngine::gameTick() {
         for (MScene* scene : nav.updateScenes(true))
             scene->clockRuns = true;
     }
+    if (active())
+        stepFocus();
     sceneEngineState().pointerX = input.pointerX;
     sceneEngineState().pointerY = input.pointerY;
     for (MScene* scene : nav.pointerScenes())

@@ -63,12 +63,12 @@ void MEngine::splashStep() {
             pausedByFocus = true;
             pause();
         }
-        if (pausedByFocus && input.consumeClick()) {
+        if (pausedByFocus && (input.consumeClick() || input.consumeKeyClick())) {
             pausedByFocus = false;
             resume();
         }
         // A click while the image is fully shown skips to its fade-out.
-        if (!paused() && splashTimer >= 100 && splashTimer < 300 && input.consumeClick())
+        if (!paused() && splashTimer >= 100 && splashTimer < 300 && (input.consumeClick() || input.consumeKeyClick()))
             splashTimer = 300;
     }
     updatePauseOverlay();

@@ -132,6 +132,7 @@ bool KGameWindow::startVideo() {
         return false;
     }
     videoStarted_ = true;
+    gamepads_.start();
     // The GL library stays loaded for the life of the process: a window
     // opened again (a restart, a changed mode) reuses it, and the driver's
     // allocations stay attributable to it when the process ends.
@@ -280,6 +281,7 @@ void KGameWindow::failCreate() {
     if (window_)
         SDL_DestroyWindow(window_);
     window_ = nullptr;
+    gamepads_.stop();
     if (videoStarted_)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted_ = false;

@@ -6,6 +6,7 @@
 
 #include "viewport_fit.h"
 #include "finger_pointer.h"
+#include "gamepads.h"
 #include "frame_timing.h"
 #include "gesture_recogniser.h"
 #include "input_event.h"
@@ -70,6 +71,8 @@ public:
     // latest pointer input came from it, and its press for the input poll.
     bool fingerIsPointer() const { return fingerPointer_.leads(); }
     bool takeFingerPress() { return fingerPointer_.takePress(); }
+    // The gamepads plugged in, opened as they come.
+    const KGamepads& gamepads() const { return gamepads_; }
     // Where a touch screen reports a finger at a game position: the
     // window-relative 0..1 position of SDL's finger events.
     void fingerAtGame(int gameX, int gameY, float* x, float* y) const;
@@ -191,6 +194,7 @@ private:
     int16_t lastWheelDelta_ = 0;
     FrameTiming timing_;
     KFingerPointer fingerPointer_;
+    KGamepads gamepads_;
     KGestureRecogniser gestures_;
     bool textAsked_ = false;
 };

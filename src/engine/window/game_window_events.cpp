@@ -103,7 +103,7 @@ bool KGameWindow::sendEvent(const KInputEvent& event) {
 void KGameWindow::dispatch(const SDL_Event& event) {
     if (messageHook && !messageHook(this, event))
         return;
-    if (copiedFromOtherDevice(event))
+    if (copiedFromOtherDevice(event) || gamepads_.event(event))
         return;
     switch (event.type) {
     case SDL_FINGERDOWN:

@@ -155,6 +155,12 @@ public:
     void stepState(bool waiting);
     void updateClickTasks();
     bool panelPointer(InventoryPanel& panel, bool consumed);
+    // The width of an item a click covers: inventory_click_width, else the
+    // slot width.
+    float clickWidth() const;
+    // A click on the item in its panel takes it or opens its close-up now:
+    // the panel is out, the item fully in view with pieces left.
+    bool clickable(const InventoryItem& item) const;
     void tick();
     void updatePanels();
     // A scene switch: the state is decided again, the picking feedback hides.

@@ -47,6 +47,18 @@ void MInventory::updateClickTasks() {
         setState(item->clickTask, item->hasPieces() ? TaskEnabled : TaskDisabled);
 }
 
+float MInventory::clickWidth() const {
+    return game_.gameConfig.getFloat(sym::inventory_click_width(),
+                                     game_.gameConfig.getFloat(sym::inventory_slot_width(), 80));
+}
+
+bool MInventory::clickable(const InventoryItem& item) const {
+    const MScene* play = navigation_.playScene;
+    return play && usableIn(*play) && (state == kInventorySlidingIn || state == kInventoryShown) && item.panel &&
+           item.panel->anchor && !item.holder && item.clickTask && item.hasPieces() && item.edgeOpacity >= 1 &&
+           item.pendingPicks == 0;
+}
+
 bool MInventory::panelPointer(InventoryPanel& panel, bool consumed) {
     MScene* hud = scenes_.hud;
     if (hud) {
@@ -94,8 +106,7 @@ bool MInventory::clickOnPanelItem(InventoryPanel& panel, bool consumed) {
     bool& press = pointer_.pressed[kPrimaryButton];
     if (touch && !click && !press)
         return consumed;
-    const float width = game_.gameConfig.getFloat(sym::inventory_click_width(),
-                                                 game_.gameConfig.getFloat(sym::inventory_slot_width(), 80));
+    const float width = clickWidth();
     const float x = pointer_.x, y = pointer_.y;
     InventoryItem* under = nullptr;
     for (InventoryItem* m : panel.items) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "script/values/value.h"
 
@@ -46,6 +47,12 @@ struct HoverTarget {
     explicit operator bool() const { return task != nullptr; }
 };
 
+// A layer a click is offered to; the inventory panels join the HUD's.
+struct ClickLayer {
+    MScene* scene = nullptr;
+    bool withPanels = false;
+};
+
 enum DragState : int32_t { kNoDrag = 0, kDragOfTask = 2, kDragging = 3 };
 
 enum TakeMode : int32_t {
@@ -69,6 +76,9 @@ public:
     // The click dispatch over the layers: the first layer whose task pass
     // serves the click ends it; then the drop check and the escape key.
     void dispatchClicks(MNavigation& navigation, bool waiting);
+    // The layers a click is offered to, in order, as the dispatch asks
+    // them: the first with a task under the pointer keeps the click.
+    std::vector<ClickLayer> clickLayers(const MNavigation& navigation) const;
     // After the script passes: drops on nothing, and clicks nobody took.
     void serveUnhandled(bool waiting, bool clickHandled);
     // One scene's task pass: the first enabled task under the pointer is

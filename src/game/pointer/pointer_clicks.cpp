@@ -120,6 +120,27 @@ void MPointer::forgetHover() {
     script().pointer.hovered = nullptr;
 }
 
+std::vector<ClickLayer> MPointer::clickLayers(const MNavigation& nav) const {
+    std::vector<ClickLayer> layers;
+    if (nav.overlay)
+        layers.push_back({nav.overlay, false});
+    MScene* s = nav.activeScene;
+    if (!s)
+        return layers;
+    const bool interfaceLayer = s->flags.system && s != nav.playScene;
+    if (interfaceLayer && layerOf(*s) > 0) {
+        layers.push_back({s, false});
+        if (!passive(*s))
+            return layers;
+    }
+    if (nav.hudAllowed(1.5f) && nav.overHud)
+        layers.push_back({nav.overHud, false});
+    if (!(interfaceLayer && !s->flags.item && layerOf(*s) <= 0) && !noInventory(*s) && nav.hudAllowed(0.5f))
+        layers.push_back({nav.hud, true});
+    layers.push_back({s, false});
+    return layers;
+}
+
 void MPointer::dispatchClicks(MNavigation& nav, bool waiting) {
     PointerInput& input = script().pointer;
     input.hovered = input.clicked = input.lookedAt = input.dropTarget = nullptr;
@@ -128,22 +149,14 @@ void MPointer::dispatchClicks(MNavigation& nav, bool waiting) {
     if (!waiting && touch && !takenObject.isNone())
         serveTouchTake();
     if (!waiting) {
-        MScene* s = nav.activeScene;
         auto passes = [&]() -> bool {
-            if (taskPass(nav.overlay))
-                return true;
-            const bool interfaceLayer = s && s->flags.system && s != nav.playScene;
-            if (interfaceLayer && layerOf(*s) > 0) {
-                if (taskPass(s))
-                    return true;
-                if (!passive(*s))
-                    return false;
-            }
-            if (s && nav.hudAllowed(1.5f) && taskPass(nav.overHud))
-                return true;
-            if (!(interfaceLayer && !s->flags.item && layerOf(*s) <= 0) && s && !noInventory(*s) &&
-                nav.hudAllowed(0.5f)) {
-                bool served = taskPass(nav.hud);
+            for (const ClickLayer& layer : clickLayers(nav)) {
+                if (!layer.withPanels) {
+                    if (taskPass(layer.scene))
+                        return true;
+                    continue;
+                }
+                bool served = taskPass(layer.scene);
                 if (!takenObject.isNone() && clicked[kSecondaryButton]) {
                     clicked[kSecondaryButton] = false;
                     dropObject(1);
@@ -155,7 +168,7 @@ void MPointer::dispatchClicks(MNavigation& nav, bool waiting) {
                 if (served || consumed)
                     return true;
             }
-            return taskPass(s);
+            return false;
         };
         if (!passes()) {
             hoverClick = hoverLook = hoverUse = HoverTarget{};

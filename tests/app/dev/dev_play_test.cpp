@@ -433,7 +433,9 @@ TEST_F(DevPlayTest, WithoutDevTheToolKeysReachTheGameAsBefore) {
                              "108 key f5\n110 key f12\n";
     CommandResult pressed = playWith("", 200, keys, {{115, "pressed"}, {190, "later"}});
     ASSERT_EQ(pressed.status, 0) << pressed.err;
-    CommandResult quiet = playWith("", 200, "", {{115, "quiet"}});
+    // Return is the player's own key (it focuses the first hotspot): the
+    // quiet run presses it alone.
+    CommandResult quiet = playWith("", 200, "107 key return\n", {{115, "quiet"}});
     ASSERT_EQ(quiet.status, 0) << quiet.err;
     EXPECT_EQ(picture(shot("pressed")).pixels, picture(shot("quiet")).pixels);
     EXPECT_EQ(picture(shot("later")).at(60, 60), kBackground); // no console ran the goto

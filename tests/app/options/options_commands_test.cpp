@@ -38,7 +38,8 @@ TEST_F(OptionCommands, SettersStoreRoundedValuesAndVolumesAsGiven) {
     EXPECT_EQ(app->options.fullscreenMode.number, 0);
     run("choose");
     EXPECT_EQ(saved(), "fullscreen=2\r\naspectratio=1\r\nhardware_cursor=0\r\n"
-                       "music=0.250\r\nambient=0.000\r\nsfx=1.500\r\nvoice=-0.500\r\nread_aloud=1\r\n");
+                       "music=0.250\r\nambient=0.000\r\nsfx=1.500\r\nvoice=-0.500\r\nread_aloud=1\r\n"
+                       "show_hotspots=0\r\n");
     // Reading clamps what the setters did not.
     writeFile(game / "user/options.cfg", "fullscreen=0\r\nsfx=1.500\r\n");
     run("reload");

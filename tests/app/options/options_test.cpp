@@ -35,13 +35,15 @@ struct OptionsTest : ::testing::Test {
 };
 
 TEST_F(OptionsTest, ValuesAreClampedAndUnknownLinesIgnored) {
-    load("fullscreen=5\r\naspectratio=-3\r\nmusic=1.5\r\nsfx=-0.2\r\nvoice=0.25\r\nread_aloud=7\r\nnoise\r\nMusic=0\r\n");
+    load("fullscreen=5\r\naspectratio=-3\r\nmusic=1.5\r\nsfx=-0.2\r\nvoice=0.25\r\nread_aloud=7\r\n"
+         "show_hotspots=4\r\nnoise\r\nMusic=0\r\n");
     EXPECT_EQ(cells.fullscreenMode.number, 2);
     EXPECT_EQ(cells.aspectRatio.number, 0);
     EXPECT_EQ(cells.musicVolume.number, 1);
     EXPECT_EQ(cells.soundVolume.number, 0);
     EXPECT_FLOAT_EQ(cells.voiceVolume.number, 0.25);
     EXPECT_EQ(cells.readAloud.number, 1);
+    EXPECT_EQ(cells.showHotspots.number, 1);
     EXPECT_FLOAT_EQ(cells.ambientVolume.number, 0.7f) << "absent keys keep the default";
 }
 
@@ -75,14 +77,14 @@ TEST_F(OptionsTest, TheGamesDefaultAspectHoldsUntilOptionsAreSaved) {
     EXPECT_EQ(cells.aspectRatio.number, 2);
 }
 
-TEST_F(OptionsTest, SavingWritesRoundedAndThreeDecimalValues) {
+TEST_F(OptionsTest, SavingWritesEveryOptionWithRoundedAndThreeDecimalValues) {
     cells.fullscreenMode = Value::fromNumber(1.5);
     cells.aspectRatio = Value::fromSymbol(intern("wide"));
     cells.readAloud = Value::fromNumber(0.75);
     saveOptions(cells, folder.str());
     EXPECT_EQ(readFile(folder / "options.cfg"),
               "fullscreen=2\r\naspectratio=0\r\nhardware_cursor=0\r\nmusic=0.700\r\nambient=0.700\r\n"
-              "sfx=0.700\r\nvoice=0.700\r\nread_aloud=1\r\n");
+              "sfx=0.700\r\nvoice=0.700\r\nread_aloud=1\r\nshow_hotspots=0\r\n");
     saveOptions(cells, (folder / "missing" / "deeper").string()); // nothing happens
 }
 

@@ -70,4 +70,25 @@ TEST(DemoProve, AnUpdateFinishesFromTheReleasedGamesSaves) {
         << result.out;
 }
 
+// By keys alone from the room on: every step is key presses through the
+// focus, each line naming them, and the game is still finished; read aloud,
+// what the focus reaches is said (here into the speech log alone).
+TEST(DemoProve, FinishesTheGameByKeysAloneAndSaysWhatTheFocusReaches) {
+    TempDir home;
+    const std::filesystem::path demo = sourceDir() / "games" / "demo";
+    const std::filesystem::path speech = home / "speech.log";
+    CommandResult result = runCommand(
+        "XDG_DATA_HOME=" + shellQuote(home.str()) + " SPEECHD_ADDRESS=unix_socket:" +
+        shellQuote((home / "no-speech.sock").string()) + " GLINT_SPEECH_LOG=" + shellQuote(speech.string()) + " " +
+        shellQuote(playerPath()) + " prove " + shellQuote(demo.string()) + " --keys --read-aloud --input " +
+        shellQuote((demo / "prove_start.txt").string()));
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(std::regex_search(result.out, std::regex("\\nfinished in [0-9]+ steps\\n$"))) << result.out;
+    EXPECT_TRUE(std::regex_search(result.out, std::regex(" in study: [a-z_]+: keys (tab |shift\\+tab )*return\\n")))
+        << result.out;
+    EXPECT_EQ(result.out.find(": click "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(" in lamp_room: fit_wick: keys "), std::string::npos) << result.out;
+    EXPECT_NE(readFile(speech).find("Writing desk"), std::string::npos) << readFile(speech);
+}
+
 } // namespace

@@ -482,7 +482,7 @@ TEST_F(ProvePlayTest, RejectsAnUnusableCommandLine) {
     CommandResult result = runCommand(shellQuote(playerPath()) + " prove");
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find(
-                  "usage: glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--verbose]"),
+                  "usage: glint prove GAME_DIR [--input FILE] [--steps N] [--shots DIR] [--saves] [--keys] [--verbose]"),
               std::string::npos);
 }
 
