@@ -36,14 +36,6 @@ std::string walkthroughToTheTower() {
     return "";
 }
 
-// The first file of that name below a folder; "" when there is none.
-std::string findFile(const fs::path& folder, const std::string& name) {
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.path().filename() == name)
-            return entry.path().string();
-    return "";
-}
-
 std::string dump(const std::string& file) {
     return runCommand(shellQuote(toolPath()) + " save dump " + shellQuote(file)).out;
 }

@@ -78,13 +78,6 @@ const char* kPadPlay = R"(# The first pad line plugs the pad in; Guide does noth
 2600 quit
 )";
 
-std::string findFile(const std::filesystem::path& folder, const std::string& name) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.path().filename() == name)
-            return entry.path().string();
-    return "";
-}
-
 TEST(DemoGamepad, PlaysTheFirstRoomUpTheTower) {
     TempDir home, out;
     writeFile(out / "pad.txt", kPadPlay);

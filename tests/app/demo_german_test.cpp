@@ -24,14 +24,6 @@ void copyGermanGame(const fs::path& to) {
     writeFile(to / "data/language.txt", "Language=de\r\n");
 }
 
-// The first file of that name below a folder; "" when there is none.
-std::string findFile(const fs::path& folder, const std::string& name) {
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.path().filename() == name)
-            return entry.path().string();
-    return "";
-}
-
 TEST(DemoGerman, MenuAndPlayersPageSpeakGerman) {
     TempDir game, home, out;
     copyGermanGame(game.path());

@@ -53,6 +53,13 @@ std::string readFile(const fs::path& path) {
     return text.str();
 }
 
+std::string findFile(const fs::path& folder, const std::string& name) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().filename() == name)
+            return entry.path().string();
+    return "";
+}
+
 std::string shellQuote(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) {

@@ -25,6 +25,8 @@ private:
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 std::string readFile(const std::filesystem::path& path);
+// The first file of that name below a folder; "" when there is none.
+std::string findFile(const std::filesystem::path& folder, const std::string& name);
 
 // Output and exit status of a shell command.
 struct CommandResult {
