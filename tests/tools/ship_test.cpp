@@ -186,10 +186,12 @@ TEST(Ship, ForTheWebWritesThePageThePlayerAndTheGame) {
     std::string page = readFile(out / "index.html");
     EXPECT_NE(page.find("<title>Tom &amp; Jerry&#39;s &lt;Cellar&gt; @ICON@</title>"), std::string::npos) << page;
     EXPECT_NE(page.find("<link rel=\"icon\" type=\"image/png\" href=\"icon.png\">"), std::string::npos) << page;
-    // The title keeps its own "@ICON@"; nothing else is left unfilled.
+    // The title keeps its own "@ICON@" (in the title, the heading and the
+    // canvas's name); nothing else is left unfilled.
     std::string rest = page;
-    for (size_t at = rest.find("@ICON@</"); at != std::string::npos; at = rest.find("@ICON@</"))
-        rest.erase(at, 6);
+    for (const char* titleEnd : {"@ICON@</", "@ICON@\""})
+        for (size_t at = rest.find(titleEnd); at != std::string::npos; at = rest.find(titleEnd))
+            rest.erase(at, 6);
     EXPECT_EQ(rest.find('@'), std::string::npos) << "a placeholder is left in\n" << page;
     EXPECT_NE(page.find("<meta name=\"glint-override-files\" content=\"2\">"), std::string::npos) << page;
     std::string size = std::to_string(fs::file_size(out / "data.pak"));
