@@ -43,15 +43,8 @@ ScreenPoint onScreen(const MScene* scene, float x, float y) {
 // The element's hotspot centre: its hint offset turned with it.
 ScreenPoint hotspotCentre(const MElement& element) {
     const MElement& shape = element.hotspot ? *element.hotspot : element;
-    float x = shape.absX, y = shape.absY;
-    if (shape.visual) {
-        const float dx = shape.visual->hintOffsetX / 16.0f * shape.absScaleX;
-        const float dy = shape.visual->hintOffsetY / 16.0f * shape.absScaleY;
-        const SinCos turn = tableSinCos(shape.absAngle);
-        x += dx * turn.cos + dy * turn.sin;
-        y += dy * turn.cos - dx * turn.sin;
-    }
-    return onScreen(shape.owner(), x, y);
+    const PolygonPoint point = hintPoint(element);
+    return onScreen(shape.owner(), point.x, point.y);
 }
 
 // The object a use task accepts: itself, or the first of an array's.

@@ -8,7 +8,6 @@
 #include "game/navigation/navigation.h"
 #include "game/pointer/pointer.h"
 #include "scene/elements/element.h"
-#include "scene/elements/element_visual.h"
 #include "scene/geometry/element_geometry.h"
 #include "scene/scene.h"
 #include "script/commands/commands.h"
@@ -50,17 +49,7 @@ std::vector<LayerTargets> collectLayers(const MPointer& pointer, const MNavigati
 // it), then the middle of its outline's box, then points spread over the
 // box: scene points of the element's own scene.
 std::vector<PolygonPoint> candidatePoints(const MElement& element) {
-    const MElement& shape = element.hotspot ? *element.hotspot : element;
-    std::vector<PolygonPoint> points;
-    float x = shape.absX, y = shape.absY;
-    if (shape.visual) {
-        const float dx = shape.visual->hintOffsetX / 16.0f * shape.absScaleX;
-        const float dy = shape.visual->hintOffsetY / 16.0f * shape.absScaleY;
-        const SinCos turn = tableSinCos(shape.absAngle);
-        x += dx * turn.cos + dy * turn.sin;
-        y += dy * turn.cos - dx * turn.sin;
-    }
-    points.push_back({x, y});
+    std::vector<PolygonPoint> points{hintPoint(element)};
     float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
     for (const std::vector<PolygonPoint>& outline : hotspotOutlines(element))
         for (const PolygonPoint& p : outline) {

@@ -4,6 +4,7 @@
 
 #include "engine/system/numbers.h"
 #include "scene/elements/element.h"
+#include "scene/elements/element_visual.h"
 #include "element_geometry.h"
 #include "scene/scene.h"
 
@@ -160,6 +161,19 @@ bool MElement::coversScreen() const {
     const SceneCamera& area = owner() ? owner()->camera : fallback;
     return std::fabs(absAngle) < 0.001f && absX - pivotX * absW <= 0.5f && absY - pivotY * absH <= 0.5f &&
            absW >= 2 * area.halfW - 0.5f && absH >= 2 * area.halfH - 0.5f;
+}
+
+PolygonPoint hintPoint(const MElement& element) {
+    const MElement& shape = element.hotspot ? *element.hotspot : element;
+    float x = shape.absX, y = shape.absY;
+    if (shape.visual) {
+        const float dx = shape.visual->hintOffsetX / 16.0f * shape.absScaleX;
+        const float dy = shape.visual->hintOffsetY / 16.0f * shape.absScaleY;
+        const SinCos turn = tableSinCos(shape.absAngle);
+        x += dx * turn.cos + dy * turn.sin;
+        y += dy * turn.cos - dx * turn.sin;
+    }
+    return {x, y};
 }
 
 } // namespace glint

@@ -26,6 +26,10 @@ std::array<PolygonPoint, 4> elementCorners(const MElement& element);
 std::array<PolygonPoint, 4> rectangleCorners(float x, float y, float w, float h, float angle, float pivotX,
                                              float pivotY);
 
+// Where a click on the element's hotspot aims (hints, proofs, the focus):
+// the hotspot's centre moved by its hint offset, turned with it.
+PolygonPoint hintPoint(const MElement& element);
+
 // A point of one scene where it shows on screen, carried into another
 // scene's coordinates (through from's camera, then the inverse of to's;
 // the rotation is left out, as the script conversions do).
